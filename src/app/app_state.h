@@ -1,0 +1,138 @@
+// The one global state record that every screen reads and writes.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/kit.h"
+
+enum ScreenId : int {
+  DropScreen = 0,
+  ConfirmScreen = 1,
+  SplitScreen = 2,
+  OrderScreen = 3,
+  PlaybackScreen = 4,
+  ReinsertScreen = 5,
+  CommentScreen = 6,
+  LoadScreen = 7,
+  TransparentScreen = 8,
+};
+constexpr int kScreenCount = 9;
+
+// One loaded image: the sheet, or one cell of it.
+struct ImageEntry {
+  std::int32_t handle;
+  std::int32_t X;
+  std::int32_t Y;
+  std::int32_t sizeX;
+  std::int32_t sizeY;
+  std::int32_t flag;
+  char name[100];
+  ImageEntry* next;
+};
+
+// One dropped file while it is taken.
+struct DropInfo {
+  std::int32_t handle;
+  std::int32_t X;
+  std::int32_t Y;
+  std::int32_t sizeX;
+  std::int32_t sizeY;
+  char name[100];
+};
+
+// One row of the saved-setup list.
+struct SavedSet {
+  char name[100];
+  char comment[100];
+  char sizeXText[6];
+  char sizeYText[6];
+  char colsText[4];
+  char rowsText[4];
+};
+
+constexpr int kKeyCounterCount = 258;
+constexpr int kLeftButtonSlot = 256;
+constexpr int kRightButtonSlot = 257;
+constexpr int kSequenceSlots = 110;
+constexpr int kMaxSequenceEntries = 108;
+constexpr int kSequenceFlagSlot = 109;  // sequenceEmpty on OrderScreen, playbackEntered on PlaybackScreen
+constexpr int kMaxSavedSets = 20;
+
+struct AppState {
+  // Shell
+  ScreenId screen = DropScreen;
+  int subState = 0;
+  int errorState = 0;  // 2 = the allocation failure banner shows
+  int lightBackground = 0;
+  KitColor fgColor = 0;
+  KitColor bgColor = 0;
+  KitColor colorWhite = 0;
+  KitColor colorBlack = 0;
+  KitColor colorBlue = 0;
+  KitColor colorRed = 0;
+  int rowFont = -1;
+  int setupLoadState = 0;
+
+  // Input
+  int keyCounters[kKeyCounterCount] = {};
+  int mouseX = 0;
+  int mouseY = 0;
+
+  // Widgets
+  int anchorX = 0;
+  int armedLeft = 0;
+  int lastTextWidth = 0;
+
+  // Sheet and cells
+  ImageEntry* sheet = nullptr;
+  int softImage = 0;
+  int viewLeft = 0;
+  int viewTop = 0;
+  int viewRight = 0;
+  int viewBottom = 0;
+  int cols = 1;
+  int rows = 1;
+  int typedDigit = -1;
+  int activeField = 0;
+  int editing = 0;
+  int caretX = 0;
+  int caretY = 0;
+  int rowsTextWidth = 0;
+  int layoutY = 0;
+  ImageEntry* cells = nullptr;
+  int cellArrayCount = 0;  // records in cells
+  int sequence[kSequenceSlots] = {};
+  int sequenceCount = 0;
+  int replaceMode = 0;
+  int pickedRed = 0;
+  int pickedGreen = 0;
+  int pickedBlue = 0;
+
+  // Playback, saving and loading
+  int playState = 0;
+  int noOutline = 0;
+  int sliderX = 0;
+  int frameTick = 0;
+  int sliderLeft = 0;
+  int sliderDragging = 0;
+  int dragLastX = 0;
+  int panelLeft = 0;
+  int panelRight = 0;
+  int writeResult = 0;
+  int commentStep = 0;
+  int commentInput = 0;
+  char commentText[100] = {};
+  SavedSet savedSets[kMaxSavedSets] = {};
+  int savedSetCount = 0;
+  int chosenEntry = 0;
+  int chosenSizeX = 0;
+  int chosenSizeY = 0;
+  int chosenCols = 0;
+  int chosenRows = 0;
+  char chosenName[100] = {};
+  char chosenComment[100] = {};
+  int* loadedCellFlags = nullptr;
+  int loadedCellFlagCount = 0;
+};
+
+extern AppState app;

@@ -1,0 +1,48 @@
+#include "app/dispatch.h"
+
+#include "app/app_state.h"
+#include "kit/kit.h"
+#include "ui/screen_texts.h"
+#include "ui/widgets.h"
+
+namespace {
+
+void runScreenLogic() {
+  switch (app.screen) {
+    default:
+      break;
+  }
+}
+
+// A screen that is not built yet shows its heading only.
+void drawHeading() {
+  const char* heading = ScreenTextTable[app.screen][0];
+  centreText(0, 640, heading);
+  kitDrawText(app.anchorX, 50, heading, app.fgColor);
+}
+
+}  // namespace
+
+void dispatchFrame() {
+  if (app.lightBackground == 1 && app.screen != CommentScreen) kitDrawBox(0, 0, 640, 480, app.colorWhite, 1);
+  if (app.screen == CommentScreen || app.lightBackground == 0) {
+    app.fgColor = app.colorWhite;
+    app.bgColor = app.colorBlack;
+  } else {
+    app.fgColor = app.colorBlack;
+    app.bgColor = app.colorWhite;
+  }
+  runScreenLogic();
+  const char* backgroundButton = ScreenTextTable[0][5];
+  if (buttonClicked(backgroundButton, 9, 3, 1)) app.lightBackground = app.lightBackground == 0 ? 1 : 0;
+  drawButton(backgroundButton, 9, 3);
+  drawScreen();
+}
+
+void drawScreen() {
+  switch (app.screen) {
+    default:
+      drawHeading();
+      break;
+  }
+}

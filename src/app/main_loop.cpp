@@ -1,0 +1,71 @@
+#include "app/main_loop.h"
+
+#include <cstdlib>
+
+#include "app/app_state.h"
+#include "app/dispatch.h"
+#include "app/input_snapshot.h"
+#include "kit/kit.h"
+#include "sheet/cells.h"
+#include "ui/screen_texts.h"
+
+namespace {
+
+constexpr int kEscapeKey = 1;
+constexpr int kEnterKey = 28;
+
+void drawAllocationBanner() {
+  kitDrawText(100, 200, fixedTexts.bannerFailed, app.colorWhite);
+  kitDrawText(100, 210, fixedTexts.bannerRetry, app.colorWhite);
+  kitDrawText(100, 220, fixedTexts.bannerPressEnter, app.colorWhite);
+}
+
+}  // namespace
+
+int programStart() {
+  if (loadScreenTexts() != 0) return -1;
+  kitSetWindowMode(1);
+  kitSetWindowTitle("Kavrin ~animation mode~");
+  if (kitStart() == -1) return -1;
+  if (kitSelectBackBuffer() != 0) {
+    kitEnd();
+    return -1;
+  }
+  app.colorWhite = kitColor(255, 255, 255);
+  app.colorBlack = kitColor(0, 0, 0);
+  app.colorBlue = kitColor(0, 0, 255);
+  app.colorRed = kitColor(255, 0, 0);
+  app.fgColor = app.colorWhite;
+  app.bgColor = app.colorBlack;
+  app.rowFont = kitCreateFont(15, 5);  // a failure only affects the saved-setup rows
+  return 0;
+}
+
+int loopPass() {
+  if (kitProcessMessages() != 0) return 1;
+  if (kitClearScreen() != 0) return 1;
+  takeInputSnapshot();
+  if (app.keyCounters[kEscapeKey] != 0) return 1;
+  kitGetMousePosition(&app.mouseX, &app.mouseY);
+  if (app.errorState == 2) {
+    drawAllocationBanner();
+  } else {
+    dispatchFrame();
+  }
+  if (app.keyCounters[kEnterKey] >= 1) app.errorState = 0;
+  // Frames computed while a saved setup is applied are not shown.
+  if (app.setupLoadState != 1) kitFlip();
+  return 0;
+}
+
+int programShutdown() {
+  std::free(app.sheet);
+  app.sheet = nullptr;
+  freeCells();
+  std::free(app.loadedCellFlags);
+  app.loadedCellFlags = nullptr;
+  if (app.softImage != 0) kitDeletePixelImage(app.softImage);
+  app.softImage = 0;
+  kitEnd();
+  return 0;
+}

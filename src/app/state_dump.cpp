@@ -1,0 +1,101 @@
+#include "app/state_dump.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_state.h"
+#include "kit/encoding.h"
+#include "kit/headless.h"
+#include "sheet/cells.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string text(const char* cp932) { return cp932ToUtf8(cp932); }
+
+}  // namespace
+
+std::string stateDumpLine(long long framesRun) {
+  Json j;
+  j["frame"] = framesRun;
+  j["screen"] = static_cast<int>(app.screen);
+  j["subState"] = app.subState;
+  j["errorState"] = app.errorState;
+  j["lightBackground"] = app.lightBackground;
+  j["mouseX"] = app.mouseX;
+  j["mouseY"] = app.mouseY;
+  j["armedLeft"] = app.armedLeft;
+  j["anchorX"] = app.anchorX;
+  j["lastTextWidth"] = app.lastTextWidth;
+  j["viewLeft"] = app.viewLeft;
+  j["viewTop"] = app.viewTop;
+  j["viewRight"] = app.viewRight;
+  j["viewBottom"] = app.viewBottom;
+  j["cols"] = app.cols;
+  j["rows"] = app.rows;
+  j["typedDigit"] = app.typedDigit;
+  j["activeField"] = app.activeField;
+  j["editing"] = app.editing;
+  j["caretX"] = app.caretX;
+  j["layoutY"] = app.layoutY;
+  j["sequence"] = Json::array();
+  for (int value : app.sequence) j["sequence"].push_back(value);
+  j["sequenceCount"] = app.sequenceCount;
+  j["replaceMode"] = app.replaceMode;
+  j["pickedRed"] = app.pickedRed;
+  j["pickedGreen"] = app.pickedGreen;
+  j["pickedBlue"] = app.pickedBlue;
+  j["playState"] = app.playState;
+  j["noOutline"] = app.noOutline;
+  j["sliderX"] = app.sliderX;
+  j["sliderLeft"] = app.sliderLeft;
+  j["sliderDragging"] = app.sliderDragging;
+  j["frameTick"] = app.frameTick;
+  j["panelLeft"] = app.panelLeft;
+  j["panelRight"] = app.panelRight;
+  j["writeResult"] = app.writeResult;
+  j["commentStep"] = app.commentStep;
+  j["commentText"] = text(app.commentText);
+  j["savedSetCount"] = app.savedSetCount;
+  j["chosenEntry"] = app.chosenEntry;
+  j["chosenSizeX"] = app.chosenSizeX;
+  j["chosenSizeY"] = app.chosenSizeY;
+  j["chosenCols"] = app.chosenCols;
+  j["chosenRows"] = app.chosenRows;
+  j["chosenName"] = text(app.chosenName);
+  j["chosenComment"] = text(app.chosenComment);
+  j["setupLoadState"] = app.setupLoadState;
+
+  if (app.sheet) {
+    j["sheet"] = Json{{"name", text(app.sheet->name)}, {"sizeX", app.sheet->sizeX}, {"sizeY", app.sheet->sizeY},
+                      {"X", app.sheet->X}, {"Y", app.sheet->Y}, {"flag", app.sheet->flag}};
+  } else {
+    j["sheet"] = nullptr;
+  }
+  int cells = cellCount();
+  j["cellCount"] = cells;
+  j["cellSize"] = cells > 0 ? Json::array({app.cells[0].sizeX, app.cells[0].sizeY}) : Json(nullptr);
+  j["registered"] = Json::array();
+  for (int i = 0; i < cells; ++i) {
+    if (app.cells[i].flag == 1) j["registered"].push_back(i);
+  }
+  j["loadedCellFlags"] = app.loadedCellFlags ? Json(app.loadedCellFlagCount) : Json(nullptr);
+  j["savedSets"] = Json::array();
+  for (int i = 0; i < app.savedSetCount && i < kMaxSavedSets; ++i) {
+    const SavedSet& set = app.savedSets[i];
+    j["savedSets"].push_back(Json{{"name", text(set.name)},
+                                  {"comment", text(set.comment)},
+                                  {"sizeXText", text(set.sizeXText)},
+                                  {"sizeYText", text(set.sizeYText)},
+                                  {"colsText", text(set.colsText)},
+                                  {"rowsText", text(set.rowsText)}});
+  }
+  j["keyCounters"] = Json::object();
+  for (int slot = 0; slot < kKeyCounterCount; ++slot) {
+    if (app.keyCounters[slot] != 0) j["keyCounters"][std::to_string(slot)] = app.keyCounters[slot];
+  }
+  KitColor trans = kitTransparentColor();
+  j["transColor"] = Json::array({(trans >> 16) & 0xFF, (trans >> 8) & 0xFF, trans & 0xFF});
+  j["dropsAccepted"] = kitDropsAccepted();
+  return j.dump();
+}

@@ -1,0 +1,276 @@
+// Graphics and pixel images. A decoded file lives once, in a pixel store that
+// graphics and pixel images share by reference count; a graphic is a small
+// record naming a rectangle of a store and the transparent colour it was made
+// with, so cutting a sheet into cells copies no pixels.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/canvas.h"
+#include "kit/kit.h"
+#include "kit/kit_state.h"
+#include "kit/readers/image_readers.h"
+
+namespace {
+
+struct PixelStore {
+  std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int references = 0;
+};
+
+struct GraphicRecord {
+  int store = -1;  // -1: the slot is free
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  KitColor transparent = 0;
+};
+
+struct PixelImageRecord {
+  int store = -1;
+};
+
+std::vector<PixelStore> stores;
+std::vector<int> freeStores;
+std::vector<GraphicRecord> graphics;
+std::vector<int> freeGraphics;
+std::vector<PixelImageRecord> pixelImages;
+std::vector<int> freePixelImages;
+
+// The file the last graphic was decoded from, so that the pixel image of the
+// same file can share that decode.
+struct RecentDecode {
+  std::string path;
+  struct stat identity {};
+  int store = -1;
+};
+RecentDecode recentDecode;
+
+int addStore(const DecodedImage& image) {
+  int index;
+  if (!freeStores.empty()) {
+    index = freeStores.back();
+    freeStores.pop_back();
+  } else {
+    index = static_cast<int>(stores.size());
+    stores.emplace_back();
+  }
+  stores[index] = PixelStore{image.pixels, image.width, image.height, 0};
+  return index;
+}
+
+void releaseStore(int index) {
+  PixelStore& store = stores[index];
+  if (--store.references > 0) return;
+  std::free(store.pixels);
+  store = PixelStore{};
+  freeStores.push_back(index);
+  if (recentDecode.store == index) recentDecode.store = -1;
+}
+
+// Handles count from 1, so that 0 can mean "none" to the callers.
+int addGraphic(const GraphicRecord& record) {
+  int index;
+  if (!freeGraphics.empty()) {
+    index = freeGraphics.back();
+    freeGraphics.pop_back();
+  } else {
+    index = static_cast<int>(graphics.size());
+    graphics.push_back(GraphicRecord{});
+  }
+  graphics[index] = record;
+  ++stores[record.store].references;
+  return index + 1;
+}
+
+const GraphicRecord* graphicByHandle(int handle) {
+  if (handle < 1 || handle > static_cast<int>(graphics.size())) return nullptr;
+  const GraphicRecord& record = graphics[handle - 1];
+  return record.store >= 0 ? &record : nullptr;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Mixes one source pixel onto the target under the draw's weight; pixels of the
+// graphic's transparent colour are left out.
+inline void putPixel(std::uint32_t& target, std::uint32_t source, std::uint32_t weight, bool skipColor,
+                     KitColor transparent) {
+  if (skipColor && (source & 0xFFFFFF) == transparent) return;
+  std::uint32_t alpha = source >> 24;
+  if (weight != 255) alpha = (alpha * weight + 127) / 255;
+  if (alpha == 255) {
+    target = source & 0xFFFFFF;
+  } else if (alpha != 0) {
+    target = mixPixel(target, source & 0xFFFFFF, alpha);
+  }
+}
+
+}  // namespace
+
+void graphicsEnd() {
+  for (PixelStore& store : stores) std::free(store.pixels);
+  std::vector<PixelStore>().swap(stores);
+  std::vector<int>().swap(freeStores);
+  std::vector<GraphicRecord>().swap(graphics);
+  std::vector<int>().swap(freeGraphics);
+  std::vector<PixelImageRecord>().swap(pixelImages);
+  std::vector<int>().swap(freePixelImages);
+  recentDecode = RecentDecode{};
+}
+
+int kitLoadGraphic(const char* path) {
+  recentDecode = RecentDecode{};
+  if (!path) return -1;
+  struct stat identity {};
+  if (stat(path, &identity) != 0) return -1;
+  DecodedImage image;
+  if (!decodeImageFile(path, image)) return -1;
+  int store = addStore(image);
+  int handle = addGraphic(GraphicRecord{store, 0, 0, image.width, image.height, kitState().transparentColor});
+  recentDecode = RecentDecode{path, identity, store};
+  return handle;
+}
+
+int kitGraphicSize(int graphic, int* width, int* height) {
+  const GraphicRecord* record = graphicByHandle(graphic);
+  if (!record) return -1;
+  if (width) *width = record->width;
+  if (height) *height = record->height;
+  return 0;
+}
+
+int kitSubGraphic(int x, int y, int width, int height, int source) {
+  const GraphicRecord* parent = graphicByHandle(source);
+  if (!parent || x < 0 || y < 0 || width <= 0 || height <= 0 || width > parent->width - x ||
+      height > parent->height - y) {
+    return -1;
+  }
+  GraphicRecord record = *parent;  // the same pixels and transparent colour
+  record.x += x;
+  record.y += y;
+  record.width = width;
+  record.height = height;
+  return addGraphic(record);
+}
+
+int kitDeleteGraphic(int graphic) {
+  if (!graphicByHandle(graphic)) return -1;
+  GraphicRecord& record = graphics[graphic - 1];
+  int store = record.store;
+  record = GraphicRecord{};
+  freeGraphics.push_back(graphic - 1);
+  releaseStore(store);
+  return 0;
+}
+
+int kitSetTransparentColor(int red, int green, int blue) {
+  kitState().transparentColor = kitColor(red, green, blue);
+  return 0;
+}
+
+int kitDrawGraphic(int x, int y, int graphic, int transparent) {
+  const GraphicRecord* record = graphicByHandle(graphic);
+  if (!record) return -1;
+  KitState& k = kitState();
+  const PixelStore& store = stores[record->store];
+  std::uint32_t weight = blendWeight(k);
+  int left = std::max(x, 0);
+  int right = std::min(x + record->width, kSurfaceWidth);
+  int top = std::max(y, 0);
+  int bottom = std::min(y + record->height, kSurfaceHeight);
+  for (int py = top; py < bottom; ++py) {
+    const std::uint32_t* source =
+        store.pixels + static_cast<size_t>(record->y + py - y) * store.width + record->x - x;
+    std::uint32_t* target = k.backBuffer.data() + py * kSurfaceWidth;
+    for (int px = left; px < right; ++px) {
+      putPixel(target[px], source[px], weight, transparent != 0, record->transparent);
+    }
+  }
+  return 0;
+}
+
+int kitDrawStretchedGraphic(int x1, int y1, int x2, int y2, int graphic, int transparent) {
+  if (x2 <= x1 || y2 <= y1) return 0;  // an empty rectangle shows nothing
+  const GraphicRecord* record = graphicByHandle(graphic);
+  if (!record) return -1;
+  KitState& k = kitState();
+  const PixelStore& store = stores[record->store];
+  std::uint32_t weight = blendWeight(k);
+  int left = std::max(x1, 0);
+  int right = std::min(x2, kSurfaceWidth);
+  int top = std::max(y1, 0);
+  int bottom = std::min(y2, kSurfaceHeight);
+  if (left >= right || top >= bottom) return 0;
+  // Nearest pixel: the source pixel under each target pixel's centre.
+  static int sourceColumn[kSurfaceWidth];
+  const long long spanX = x2 - x1;
+  const long long spanY = y2 - y1;
+  for (int px = left; px < right; ++px) {
+    sourceColumn[px] = record->x + static_cast<int>((2LL * (px - x1) + 1) * record->width / (2 * spanX));
+  }
+  for (int py = top; py < bottom; ++py) {
+    int sourceRow = record->y + static_cast<int>((2LL * (py - y1) + 1) * record->height / (2 * spanY));
+    const std::uint32_t* source = store.pixels + static_cast<size_t>(sourceRow) * store.width;
+    std::uint32_t* target = k.backBuffer.data() + py * kSurfaceWidth;
+    for (int px = left; px < right; ++px) {
+      putPixel(target[px], source[sourceColumn[px]], weight, transparent != 0, record->transparent);
+    }
+  }
+  return 0;
+}
+
+int kitLoadPixelImage(const char* path) {
+  if (!path) return -1;
+  int store = -1;
+  struct stat identity {};
+  if (recentDecode.store >= 0 && recentDecode.path == path && stat(path, &identity) == 0 &&
+      sameFile(identity, recentDecode.identity)) {
+    store = recentDecode.store;  // the graphic of this file was just decoded: share it
+  } else {
+    DecodedImage image;
+    if (!decodeImageFile(path, image)) return -1;
+    store = addStore(image);
+  }
+  recentDecode = RecentDecode{};
+  int index;
+  if (!freePixelImages.empty()) {
+    index = freePixelImages.back();
+    freePixelImages.pop_back();
+  } else {
+    index = static_cast<int>(pixelImages.size());
+    pixelImages.emplace_back();
+  }
+  pixelImages[index].store = store;
+  ++stores[store].references;
+  return index + 1;
+}
+
+int kitPixelImageColor(int image, int x, int y, int* red, int* green, int* blue, int* alpha) {
+  if (image < 1 || image > static_cast<int>(pixelImages.size()) || pixelImages[image - 1].store < 0) return -1;
+  const PixelStore& store = stores[pixelImages[image - 1].store];
+  if (x < 0 || y < 0 || x >= store.width || y >= store.height) return -1;
+  std::uint32_t p = store.pixels[static_cast<size_t>(y) * store.width + x];
+  if (red) *red = (p >> 16) & 0xFF;
+  if (green) *green = (p >> 8) & 0xFF;
+  if (blue) *blue = p & 0xFF;
+  if (alpha) *alpha = p >> 24;
+  return 0;
+}
+
+int kitDeletePixelImage(int image) {
+  if (image < 1 || image > static_cast<int>(pixelImages.size()) || pixelImages[image - 1].store < 0) return -1;
+  int store = pixelImages[image - 1].store;
+  pixelImages[image - 1].store = -1;
+  freePixelImages.push_back(image - 1);
+  releaseStore(store);
+  return 0;
+}

@@ -1,0 +1,135 @@
+#include <cstring>
+
+#include "kit/kit.h"
+#include "kit/kit_state.h"
+
+KitState& kitState() {
+  static KitState state;
+  return state;
+}
+
+int kitSetWindowMode(int windowed) {
+  kitState().windowed = windowed != 0;
+  return 0;
+}
+
+int kitSetWindowTitle(const char* title) {
+  kitState().title = title ? title : "";
+  return 0;
+}
+
+void kitUseHeadless() { kitState().headless = true; }
+
+int kitStart() {
+  KitState& k = kitState();
+  if (k.started) return -1;
+  k.backBuffer.assign(kSurfaceWidth * kSurfaceHeight, 0);
+  k.input = KitInput{};
+  k.transparentColor = 0;
+  k.blendMode = KitBlendNone;
+  k.blendParam = 0;
+  if (fontsStart() != 0) return -1;
+  int result = k.headless ? headlessBackendStart() : windowBackendStart();
+  if (result != 0) {
+    fontsEnd();
+    return -1;
+  }
+  k.started = true;
+  return 0;
+}
+
+int kitEnd() {
+  KitState& k = kitState();
+  if (!k.started) return -1;
+  textInputReleaseAll();
+  graphicsEnd();
+  fontsEnd();
+  if (k.headless) {
+    headlessBackendEnd();
+  } else {
+    windowBackendEnd();
+  }
+  k.started = false;
+  std::vector<std::uint32_t>().swap(k.backBuffer);
+  k.input = KitInput{};
+  return 0;
+}
+
+int kitSelectBackBuffer() { return kitState().started ? 0 : -1; }
+
+int kitProcessMessages() {
+  KitState& k = kitState();
+  if (!k.started) return -1;
+  return k.headless ? headlessBackendProcessMessages() : windowBackendProcessMessages();
+}
+
+int kitClearScreen() {
+  KitState& k = kitState();
+  if (!k.started) return -1;
+  std::memset(k.backBuffer.data(), 0, k.backBuffer.size() * sizeof(std::uint32_t));
+  return 0;
+}
+
+int kitFlip() {
+  KitState& k = kitState();
+  if (!k.started) return -1;
+  return k.headless ? headlessBackendPresent() : windowBackendPresent();
+}
+
+int kitGetKeyState(char state[256]) {
+  std::memcpy(state, kitState().input.keys, 256);
+  return 0;
+}
+
+int kitGetMouseButtons() { return kitState().input.mouseButtons; }
+
+int kitGetMousePosition(int* x, int* y) {
+  if (x) *x = kitState().input.mouseX;
+  if (y) *y = kitState().input.mouseY;
+  return 0;
+}
+
+KitColor kitColor(int red, int green, int blue) {
+  auto clamp = [](int v) { return static_cast<KitColor>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  return clamp(red) << 16 | clamp(green) << 8 | clamp(blue);
+}
+
+int kitSetBlendMode(int mode, int param) {
+  if (mode != KitBlendNone && mode != KitBlendAlpha) return -1;
+  kitState().blendMode = mode;
+  kitState().blendParam = param < 0 ? 0 : param > 255 ? 255 : param;
+  return 0;
+}
+
+int kitAcceptDrops(int accept) {
+  KitInput& in = kitState().input;
+  in.dropsAccepted = accept != 0;
+  if (!in.dropsAccepted) in.dropQueue.clear();
+  return 0;
+}
+
+int kitDropCount() { return static_cast<int>(kitState().input.dropQueue.size()); }
+
+int kitTakeDropPath(char* buffer, int bufferSize) {
+  auto& queue = kitState().input.dropQueue;
+  if (queue.empty() || bufferSize <= 0) return -1;
+  const std::string& path = queue.back();
+  if (static_cast<int>(path.size()) >= bufferSize) {
+    queue.pop_back();
+    return -1;
+  }
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  queue.pop_back();
+  return 0;
+}
+
+int kitForgetDrops() {
+  kitState().input.dropQueue.clear();
+  return 0;
+}
+
+int kitQueueDropPath(const char* path) {
+  if (!path) return -1;
+  kitState().input.dropQueue.emplace_back(path);
+  return 0;
+}

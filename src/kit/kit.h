@@ -1,0 +1,86 @@
+// The platform layer: window, drawing surface, text, images, input and drops.
+// Everything the screens do on the platform goes through these calls; nothing
+// else in the program includes SDL. Results follow one rule: 0 for success,
+// -1 for failure, and -1 for a handle that could not be made.
+#pragma once
+
+#include <cstdint>
+
+using KitColor = std::uint32_t;  // 0x00RRGGBB
+
+// --- start, frame and end ---------------------------------------------------
+int kitSetWindowMode(int windowed);
+int kitSetWindowTitle(const char* title);
+// Chooses the headless backend (replay): no window, no pacing. Call before kitStart.
+void kitUseHeadless();
+int kitStart();
+int kitEnd();
+int kitSelectBackBuffer();
+// 0 normally, -1 once the window has been closed.
+int kitProcessMessages();
+int kitClearScreen();
+int kitFlip();
+
+// --- input --------------------------------------------------------------------
+// Fills 256 bytes: byte k is 1 while the key with DirectInput scan code k is down.
+int kitGetKeyState(char state[256]);
+enum { KitMouseLeft = 1, KitMouseRight = 2 };
+int kitGetMouseButtons();
+int kitGetMousePosition(int* x, int* y);
+
+// --- drawing --------------------------------------------------------------------
+KitColor kitColor(int red, int green, int blue);
+// Rectangles and lines use exclusive end coordinates.
+int kitDrawBox(int x1, int y1, int x2, int y2, KitColor color, int fill);
+int kitDrawLine(int x1, int y1, int x2, int y2, KitColor color, int thickness);
+int kitDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, KitColor color, int fill);
+int kitDrawCircle(int x, int y, int radius, KitColor color, int fill);
+enum { KitBlendNone = 0, KitBlendAlpha = 1 };
+int kitSetBlendMode(int mode, int param);
+
+// --- text (cp932 bytes) ---------------------------------------------------------
+int kitDrawText(int x, int y, const char* text, KitColor color);
+int kitTextWidth(const char* text, int byteCount);
+int kitDrawFormatText(int x, int y, KitColor color, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+int kitFormatTextWidth(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int kitCreateFont(int size, int thickness);
+int kitDrawTextWithFont(int x, int y, const char* text, KitColor color, int font);
+
+// --- graphics -------------------------------------------------------------------
+// A graphic is drawn from shared pixels; the transparent colour in force when it
+// was made is left out when it is drawn with transparency on.
+int kitLoadGraphic(const char* path);
+int kitGraphicSize(int graphic, int* width, int* height);
+int kitDrawGraphic(int x, int y, int graphic, int transparent);
+int kitDrawStretchedGraphic(int x1, int y1, int x2, int y2, int graphic, int transparent);
+// A new graphic showing part of another one; no pixels are copied.
+int kitSubGraphic(int x, int y, int width, int height, int source);
+int kitDeleteGraphic(int graphic);
+int kitSetTransparentColor(int red, int green, int blue);
+
+// A pixel image: the decoded pixels of a file, readable by coordinates.
+int kitLoadPixelImage(const char* path);
+int kitPixelImageColor(int image, int x, int y, int* red, int* green, int* blue, int* alpha);
+int kitDeletePixelImage(int image);
+
+// --- dropped files ----------------------------------------------------------------
+int kitAcceptDrops(int accept);
+int kitDropCount();
+// Copies the most recently queued path (UTF-8) and removes it; -1 when none waits.
+int kitTakeDropPath(char* buffer, int bufferSize);
+int kitForgetDrops();
+// Queues a path as if it had been dropped, whether or not drops are accepted yet
+// (a file named on the command line).
+int kitQueueDropPath(const char* path);
+int kitShowPointer(int show);
+
+// --- one-line text input ------------------------------------------------------------
+int kitMakeTextInput(int maxBytes, int cancelAllowed, int singleByteOnly, int digitsOnly);
+int kitActivateTextInput(int input);
+// 0 editing, 1 ended with Enter, 2 cancelled, -1 no such input.
+int kitTextInputState(int input);
+int kitDrawTextInput(int x, int y, int input);
+// Copies the text (cp932, zero-terminated) into a buffer of bufferSize bytes.
+int kitTextInputText(int input, char* buffer, int bufferSize);
+int kitDeleteTextInput(int input);

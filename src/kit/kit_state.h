@@ -1,0 +1,59 @@
+// State shared by the pieces of the platform layer. Not for the screens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+
+constexpr int kSurfaceWidth = 640;
+constexpr int kSurfaceHeight = 480;
+
+struct KitInput {
+  char keys[256] = {};
+  int mouseX = 0;
+  int mouseY = 0;
+  int mouseButtons = 0;
+  bool quitRequested = false;
+  bool dropsAccepted = false;
+  std::vector<std::string> dropQueue;  // oldest first
+};
+
+struct KitState {
+  bool windowed = true;
+  bool headless = false;
+  bool started = false;
+  std::string title;
+  // The back buffer every drawing call writes, 0x00RRGGBB per pixel.
+  std::vector<std::uint32_t> backBuffer;
+  int blendMode = KitBlendNone;
+  int blendParam = 0;
+  KitColor transparentColor = 0;
+  KitInput input;
+};
+
+KitState& kitState();
+
+// Backends: the window (SDL) and the headless one (replay).
+int windowBackendStart();
+void windowBackendEnd();
+int windowBackendProcessMessages();
+int windowBackendPresent();
+
+int headlessBackendStart();
+void headlessBackendEnd();
+int headlessBackendProcessMessages();
+int headlessBackendPresent();
+
+// Text input pieces the backends feed.
+void textInputTypeUtf8(const std::string& utf8);
+enum class TextInputKey { Backspace, Delete, Left, Right, Enter, Escape };
+void textInputKey(TextInputKey key);
+bool textInputActive();
+void textInputReleaseAll();
+
+// Fonts and graphics are released when the kit ends.
+int fontsStart();
+void fontsEnd();
+void graphicsEnd();

@@ -1,0 +1,18 @@
+// Centring helpers and the immediate-mode widgets every screen shares.
+#pragma once
+
+// Both leave the x at which text starts centred in [left, right) in app.anchorX.
+void centreText(int left, int right, const char* text);
+void centreTextFormatted(int left, int right, const char* text);
+
+enum PressResult { PressNone = 0, PressDown = 1, PressRepeat = 2, PressHover = 3 };
+enum ClickResult { ClickNone = 0, ClickFired = 1, ClickHeldLong = 2, ClickHover = 3, ClickPressed = 4 };
+enum MouseSlot { LeftSlot = 0, RightSlot = 1 };
+
+int heldLong(int counter);
+int pressQuery(int x1, int y1, int x2, int y2, int slot);
+int trackClick(int x1, int y1, int x2, int y2, int buttonId);
+void drawButton(const char* text, int x, int y);
+int buttonClicked(const char* text, int x, int y, int buttonId);
+void drawTripleFrame(int left, int top, int right, int bottom);
+void spinArrows(int x1, int y1, int x2, int y2, int& value);

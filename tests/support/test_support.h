@@ -1,0 +1,66 @@
+// Helpers for tests: temporary folders, image fixtures and replay runs of the
+// real program.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// A fresh folder under the system's temporary folder, removed with the object.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::filesystem::path path;
+  std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+// 0xAARRGGBB pixels, rows from the top.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+  std::uint32_t at(int x, int y) const { return argb[static_cast<size_t>(y) * width + x]; }
+  // The colour without alpha, 0xRRGGBB.
+  std::uint32_t rgb(int x, int y) const { return at(x, y) & 0xFFFFFF; }
+};
+
+Pixels solidPixels(int width, int height, std::uint32_t argb);
+// Writes an 8-bit RGBA PNG.
+void writePng(const std::string& path, const Pixels& pixels);
+Pixels readPngFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+
+// The shared test images, or an empty path when this checkout has none beside it.
+std::filesystem::path sharedDir();
+
+struct ReplayResult {
+  int exitCode = -1;
+  std::vector<nlohmann::json> states;  // one per `state` line
+  std::string stdoutText;
+  std::string stderrText;
+};
+
+// Runs `kavrin --replay` on the script in the given working folder.
+ReplayResult runReplay(const std::string& script, const std::filesystem::path& workDir);
+// Runs kavrin with the given arguments (no shell) and returns its exit code.
+int runKavrin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+              std::string* stdoutText = nullptr, std::string* stderrText = nullptr);
+
+// The program started in this process on the headless backend, for tests that
+// look at the kit or the state directly; shut down when the object goes.
+struct HeadlessProgram {
+  HeadlessProgram();
+  ~HeadlessProgram();
+  HeadlessProgram(const HeadlessProgram&) = delete;
+  HeadlessProgram& operator=(const HeadlessProgram&) = delete;
+  bool started = false;
+};
+
+// The back buffer as the kit holds it now (0x00RRGGBB).
+std::uint32_t backBufferPixel(int x, int y);
