@@ -96,8 +96,6 @@ struct AppState {
   int activeField = 0;
   int editing = 0;
   int caretX = 0;
-  int caretY = 0;
-  int rowsTextWidth = 0;
   int layoutY = 0;
   ImageEntry* cells = nullptr;
   int cellArrayCount = 0;  // records in cells

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "kit/kit.h"
+#include "sheet/sheet_screens.h"
 #include "ui/screen_texts.h"
 #include "ui/widgets.h"
 
@@ -9,8 +10,11 @@ namespace {
 
 void runScreenLogic() {
   switch (app.screen) {
-    default:
-      break;
+    case DropScreen: dropScreenLogic(); break;
+    case ConfirmScreen: confirmScreenLogic(); break;
+    case SplitScreen: splitScreenLogic(); break;
+    case OrderScreen: orderScreenLogic(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom, app.cols, app.rows); break;
+    default: break;
   }
 }
 
@@ -41,8 +45,10 @@ void dispatchFrame() {
 
 void drawScreen() {
   switch (app.screen) {
-    default:
-      drawHeading();
-      break;
+    case DropScreen: dropScreenDraw(); break;
+    case ConfirmScreen: confirmScreenDraw(); break;
+    case SplitScreen: splitScreenDraw(); break;
+    case OrderScreen: orderScreenDraw(); break;
+    default: drawHeading(); break;
   }
 }

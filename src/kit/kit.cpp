@@ -25,6 +25,9 @@ int kitStart() {
   if (k.started) return -1;
   k.backBuffer.assign(kSurfaceWidth * kSurfaceHeight, 0);
   k.input = KitInput{};
+  // Like a new SDL window, the kit takes drops until told otherwise, so a file
+  // dropped while the program starts is not lost.
+  k.input.dropsAccepted = true;
   k.transparentColor = 0;
   k.blendMode = KitBlendNone;
   k.blendParam = 0;

@@ -1,0 +1,56 @@
+// ConfirmScreen: shows the sheet; yes goes on, no discards it, or load a saved setup.
+#include "app/app_state.h"
+#include "kit/kit.h"
+#include "sheet/intake.h"
+#include "sheet/sheet_screens.h"
+#include "ui/screen_texts.h"
+#include "ui/widgets.h"
+
+void confirmScreenLogic() {
+  const char* const* texts = ScreenTextTable[ConfirmScreen];
+  if (buttonClicked(texts[3], 250, 380, 2)) {
+    if (app.subState != 0) {
+      app.screen = SplitScreen;
+      app.subState = 0;
+      return;
+    }
+  } else if (buttonClicked(texts[4], 360, 380, 3)) {
+    app.screen = DropScreen;
+    app.subState = 0;
+    releaseSheet();
+    // Nothing reads the discarded sheet's pixels any more.
+    if (app.softImage != 0) kitDeletePixelImage(app.softImage);
+    app.softImage = 0;
+    return;
+  }
+  centreText(0, 640, texts[5]);
+  if (app.subState == 1) return;
+  if (buttonClicked(texts[5], app.anchorX, 410, 4)) {
+    app.screen = LoadScreen;
+    app.subState = 0;
+  }
+}
+
+void confirmScreenDraw() {
+  if (app.subState == 0) {
+    fitView();
+    app.subState = 2;
+    return;
+  }
+  const char* const* texts = ScreenTextTable[ConfirmScreen];
+  const int lineY[] = {50, 70, 90};
+  for (int column = 0; column < 3; ++column) {
+    centreText(0, 640, texts[column]);
+    kitDrawText(app.anchorX, lineY[column], texts[column], app.fgColor);
+  }
+  showSheet();
+  drawTripleFrame(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
+  drawButton(texts[3], 250, 380);
+  drawButton(texts[4], 360, 380);
+  centreText(0, 640, texts[5]);
+  drawButton(texts[5], app.anchorX, 410);
+  if (app.subState == 1) {
+    centreText(0, 640, texts[6]);
+    kitDrawText(app.anchorX, 440, texts[6], app.colorRed);
+  }
+}

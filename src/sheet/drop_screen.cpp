@@ -1,0 +1,45 @@
+// DropScreen: waits for one image file dropped on the window.
+#include "app/app_state.h"
+#include "kit/kit.h"
+#include "sheet/intake.h"
+#include "sheet/sheet_screens.h"
+#include "ui/screen_texts.h"
+#include "ui/widgets.h"
+
+void dropScreenLogic() {
+  kitAcceptDrops(1);
+  kitShowPointer(1);
+  const int waiting = kitDropCount();
+  if (waiting >= 2) {
+    app.subState = 1;
+    kitForgetDrops();
+    kitClearScreen();
+    return;
+  }
+  if (waiting == 0) return;
+  DropInfo drop{};
+  if (takeDrops(&drop, 1)) {
+    // Without memory for the record the banner asks to try again, here.
+    if (buildSheet(drop)) {
+      app.screen = ConfirmScreen;
+      app.subState = 0;
+      kitAcceptDrops(0);
+    } else {
+      kitDeleteGraphic(drop.handle);
+    }
+  } else {
+    app.subState = 2;
+  }
+  kitForgetDrops();
+  kitClearScreen();
+}
+
+void dropScreenDraw() {
+  auto centred = [](const char* text, int y) {
+    centreText(0, 640, text);
+    kitDrawText(app.anchorX, y, text, app.fgColor);
+  };
+  centred(ScreenTextTable[DropScreen][app.subState], 230);
+  if (app.subState == 1 || app.subState == 2) centred(ScreenTextTable[DropScreen][3], 120);
+  if (app.subState == 2) centred(ScreenTextTable[DropScreen][4], 140);
+}

@@ -1,0 +1,75 @@
+#include "sheet/number_field.h"
+
+#include "app/app_state.h"
+#include "kit/kit.h"
+#include "ui/screen_texts.h"
+
+namespace {
+
+constexpr int kBackspaceKey = 14;
+constexpr int kDeleteKey = 211;
+// Scan codes of digits 0 to 9: the main row, then the keypad.
+constexpr int kMainRowKeys[10] = {11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+constexpr int kKeypadKeys[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+
+}  // namespace
+
+int readTypedDigit() {
+  for (int digit = 0; digit <= 9; ++digit) {
+    if (app.keyCounters[kMainRowKeys[digit]] == 1 || app.keyCounters[kKeypadKeys[digit]] == 1) {
+      app.typedDigit = digit;
+      return 1;
+    }
+  }
+  app.typedDigit = -1;
+  return 0;
+}
+
+bool eraseKeyHeld() { return app.keyCounters[kBackspaceKey] != 0 || app.keyCounters[kDeleteKey] != 0; }
+
+int caretColumn(int base) { return (app.caretX - base) / 9; }
+
+int powerOfTen(int k) {
+  int result = 1;
+  while (k-- > 0) result *= 10;
+  return result;
+}
+
+int lowDigits(int n, int k) { return n % powerOfTen(k); }
+
+int editNumber(int n, int base, EditKind kind) {
+  const int c = caretColumn(base);
+  const int d = app.typedDigit;
+  switch (kind) {
+    case insertDigit:
+      if (n == 0) return d;
+      if (n <= 9) return c == 4 ? 10 * n + d : c == 3 ? 10 * d + n : n;
+      if (n <= 99) {
+        if (c == 4) return 10 * n + d;
+        if (c == 3) return 100 * (n / 10) + 10 * d + lowDigits(n, 1);
+        if (c == 2) return 100 * d + n;
+        return n;
+      }
+      return n;
+    case deleteLeft:
+      if (n <= 9) return c == 4 ? 0 : n;
+      if (n <= 99) return c == 4 ? n / 10 : c == 3 ? lowDigits(n, 1) : n;
+      if (c == 4) return n / 10;
+      if (c == 3) return 10 * (n / 100) + lowDigits(n, 1);
+      if (c == 2) return lowDigits(n, 2);
+      return n;
+    case deleteRight:
+      if (n <= 9) return 0;
+      if (n <= 99) return c == 3 ? n / 10 : c == 2 ? lowDigits(n, 1) : n;
+      if (c == 3) return n / 10;
+      if (c == 2) return 10 * (n / 100) + lowDigits(n, 1);
+      if (c == 1) return lowDigits(n, 2);
+      return n;
+  }
+  return n;
+}
+
+void fitCaret(int n, int base) {
+  const int width = kitFormatTextWidth(fixedTexts.number, n);
+  if (base + 36 - app.caretX > width) app.caretX = base + 36 - width;
+}
