@@ -32,7 +32,7 @@ TEST(Shell, BackgroundButtonTogglesFromTheNextFrame) {
   EXPECT_EQ(shot.rgb(0, 0), 0u) << "the button's outline is drawn in black on white";
   // The heading's glyphs are black on the white window.
   int black = 0;
-  for (int y = 50; y < 66; ++y) {
+  for (int y = 230; y < 246; ++y) {
     for (int x = 0; x < 640; ++x) black += shot.rgb(x, y) == 0;
   }
   EXPECT_GT(black, 100);
