@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "kit/kit.h"
+#include "playback/playback_screens.h"
 #include "sheet/sheet_screens.h"
 #include "ui/screen_texts.h"
 #include "ui/widgets.h"
@@ -14,6 +15,9 @@ void runScreenLogic() {
     case ConfirmScreen: confirmScreenLogic(); break;
     case SplitScreen: splitScreenLogic(); break;
     case OrderScreen: orderScreenLogic(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom, app.cols, app.rows); break;
+    case PlaybackScreen: playbackScreenLogic(app.sequence); break;
+    case ReinsertScreen: reinsertScreenLogic(); break;
+    case TransparentScreen: transparentScreenLogic(); break;
     default: break;
   }
 }
@@ -49,6 +53,9 @@ void drawScreen() {
     case ConfirmScreen: confirmScreenDraw(); break;
     case SplitScreen: splitScreenDraw(); break;
     case OrderScreen: orderScreenDraw(); break;
+    case PlaybackScreen: playbackScreenDraw(); break;
+    case ReinsertScreen: reinsertScreenDraw(); break;
+    case TransparentScreen: transparentScreenDraw(); break;
     default: drawHeading(); break;
   }
 }

@@ -74,12 +74,9 @@ std::string fileNamePart(const std::string& path) {
 
 int namesDiffer(const char* a, const char* b) { return std::strcmp(a, b) != 0 ? 1 : 0; }
 
-int buildSheet(const DropInfo& drop) {
+ImageEntry* makeSheetEntry(const DropInfo& drop) {
   auto* entry = static_cast<ImageEntry*>(std::calloc(1, sizeof(ImageEntry)));
-  if (!entry) {
-    app.errorState = 2;
-    return 0;
-  }
+  if (!entry) return nullptr;
   entry->handle = drop.handle;
   entry->sizeX = drop.sizeX;
   entry->sizeY = drop.sizeY;
@@ -90,6 +87,15 @@ int buildSheet(const DropInfo& drop) {
     entry->Y = drop.Y;
   }
   std::memcpy(entry->name, drop.name, sizeof entry->name);
+  return entry;
+}
+
+int buildSheet(const DropInfo& drop) {
+  ImageEntry* entry = makeSheetEntry(drop);
+  if (!entry) {
+    app.errorState = 2;
+    return 0;
+  }
   app.sheet = entry;
   return 1;
 }

@@ -12,6 +12,8 @@ int hasImageExtension(const char* name);
 // The part of a path after its last '/'.
 std::string fileNamePart(const std::string& path);
 int namesDiffer(const char* a, const char* b);
+// A new sheet record for an accepted drop; null when memory for it cannot be had.
+ImageEntry* makeSheetEntry(const DropInfo& drop);
 // Makes the sheet's record from an accepted drop; 0 (and the banner) when
 // memory for it cannot be had.
 int buildSheet(const DropInfo& drop);

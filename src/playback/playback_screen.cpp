@@ -1,0 +1,203 @@
+// PlaybackScreen: plays the cells of the order, with the settings panel on the right.
+#include <cstring>
+
+#include "app/app_state.h"
+#include "kit/kit.h"
+#include "playback/playback_screens.h"
+#include "sheet/cells.h"
+#include "sheet/intake.h"
+#include "ui/screen_texts.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr int kBarLength = 180;
+
+const char* text(int column) { return ScreenTextTable[PlaybackScreen][column]; }
+
+int framesPerCell() { return 60 - (app.sliderX - app.sliderLeft) / 3; }
+
+// Slots before the first 0: the number of entries of the order.
+int orderLength(const int* sequence) {
+  int length = 0;
+  while (length < kMaxSequenceEntries && sequence[length] != 0) ++length;
+  return length;
+}
+
+void dragKnob() {
+  const bool onGrip = pressQuery(app.sliderX - 10, 220, app.sliderX + 10, 260, LeftSlot) == PressDown;
+  if (onGrip && app.sliderDragging == 0) {
+    app.dragLastX = app.mouseX;
+    app.sliderDragging = 1;
+  } else if (app.sliderDragging == 1) {
+    app.sliderX += app.mouseX - app.dragLastX;
+    app.dragLastX = app.mouseX;
+    if (app.sliderX >= app.sliderLeft + kBarLength) {
+      app.sliderX = app.sliderLeft + kBarLength - 1;
+    } else if (app.sliderX < app.sliderLeft) {
+      app.sliderX = app.sliderLeft;
+    }
+    if (app.keyCounters[kLeftButtonSlot] == 0) app.sliderDragging = 0;
+  }
+}
+
+void drawCell(int cellNumber) {
+  if (cellNumber >= 1 && cellNumber <= cellCount()) {
+    kitDrawGraphic(app.anchorX, app.layoutY, app.cells[cellNumber - 1].handle, 1);
+  }
+}
+
+void playCells(const int* sequence) {
+  if (app.playState == 0 || app.playState == 1) {
+    drawCell(sequence[0]);
+    return;
+  }
+  int index = app.frameTick / framesPerCell();
+  if (index >= orderLength(sequence)) {
+    app.frameTick = 0;
+    index = 0;
+    if (app.playState == 2) app.playState = 0;
+  }
+  drawCell(sequence[index]);
+  ++app.frameTick;
+}
+
+void startOver() {
+  app.commentStep = 0;
+  app.writeResult = 0;
+  app.chosenEntry = 0;
+  app.savedSetCount = 0;
+  app.noOutline = 0;
+  app.playState = 0;
+  app.editing = 0;
+  app.activeField = 0;
+  app.lightBackground = 0;
+  app.subState = 0;
+  app.screen = DropScreen;
+  // The sheet and its cells go with their graphics: nothing shows them again.
+  releaseSheet();
+  freeCells();
+  for (int& slot : app.sequence) slot = 0;
+  app.sequenceCount = 0;
+  app.cols = 1;
+  app.rows = 1;
+  if (app.softImage != 0) kitDeletePixelImage(app.softImage);
+  app.softImage = 0;
+}
+
+// The buttons of the logic pass; a button that leaves the screen ends the pass.
+void runButtons(int* sequence) {
+  const int mid = app.panelLeft + (app.panelRight - app.panelLeft) / 2;
+  centreText(app.panelLeft, app.panelRight, text(3));
+  if (buttonClicked(text(3), app.anchorX, 270, 2)) {
+    const int toggled[] = {1, 0, 3, 2};
+    app.playState = toggled[app.playState];
+  }
+  centreText(app.panelLeft, app.panelRight, text(4));
+  if (buttonClicked(text(4), app.anchorX, 310, 3)) app.noOutline = app.noOutline == 0 ? 1 : 0;
+  centreText(app.panelLeft, mid, text(5));
+  if (buttonClicked(text(5), app.anchorX, 400, 4)) app.playState = app.playState == 0 ? 2 : 3;
+  centreText(mid, app.panelRight, text(6));
+  if (buttonClicked(text(6), app.anchorX, 400, 5)) {
+    app.screen = OrderScreen;
+    return;
+  }
+  centreText(0, 320, text(7));
+  if (buttonClicked(text(7), app.anchorX, 400, 6)) {
+    sequence[kSequenceFlagSlot] = 0;
+    app.screen = CommentScreen;
+    return;
+  }
+  centreText(0, 320, text(8));
+  if (buttonClicked(text(8), app.anchorX, 430, 7)) {
+    app.writeResult = 0;
+    app.subState = 0;
+    app.screen = ReinsertScreen;
+    sequence[kSequenceFlagSlot] = 0;
+    return;
+  }
+  if (buttonClicked(text(12), 9, 25, 8)) {
+    app.screen = TransparentScreen;
+    return;
+  }
+  if (buttonClicked(text(11), 9, 47, 9)) startOver();
+}
+
+// A text centred in [left, right] at y, with its width.
+int centredText(int left, int right, const char* line, int y, KitColor color) {
+  centreText(left, right, line);
+  kitDrawText(app.anchorX, y, line, color);
+  return kitTextWidth(line, static_cast<int>(std::strlen(line)));
+}
+
+// A check row: the text in a box, and a tick circle in its leading spaces.
+void drawCheckRow(const char* line, int y, bool ticked) {
+  const int width = centredText(app.panelLeft, app.panelRight, line, y, app.fgColor);
+  kitDrawBox(app.anchorX - 9, y - 3, app.anchorX + width + 8, y + 19, app.fgColor, 0);
+  kitDrawCircle(app.anchorX + 5, y + 7, 7, app.fgColor, ticked ? 1 : 0);
+}
+
+}  // namespace
+
+void playbackScreenLogic(int* sequence) {
+  int& playbackEntered = sequence[kSequenceFlagSlot];
+  if (playbackEntered == 0) {
+    app.frameTick = 0;
+    playbackEntered = 1;
+    return;
+  }
+  dragKnob();
+  if (app.cells) {
+    app.anchorX = 160 - app.cells[0].sizeX / 2;
+    app.layoutY = 240 - app.cells[0].sizeY / 2;
+    playCells(sequence);
+  }
+  runButtons(sequence);
+}
+
+void playbackScreenDraw() {
+  centredText(0, 640, text(0), 60, app.fgColor);
+  if (app.noOutline == 0 && app.cells) {
+    const int ax = 160 - app.cells[0].sizeX / 2;
+    const int ay = 240 - app.cells[0].sizeY / 2;
+    drawTripleFrame(ax, ay, ax + app.cells[0].sizeX, ay + app.cells[0].sizeY);
+  }
+  centreText(0, 320, text(7));
+  drawButton(text(7), app.anchorX, 400);
+  centreText(0, 320, text(8));
+  drawButton(text(8), app.anchorX, 430);
+  drawButton(text(12), 9, 25);
+  drawButton(text(11), 9, 47);
+
+  app.layoutY = 120;
+  const int headingWidth = centredText(320, 640, text(1), 120, app.fgColor);
+  const int headingLeft = app.anchorX;
+  kitDrawBox(headingLeft - 9, 117, headingLeft + headingWidth + 8, 139, app.fgColor, 0);
+  app.panelLeft = headingLeft - 129;
+  app.panelRight = headingLeft + headingWidth + 129;
+  kitDrawLine(headingLeft - 9, 127, app.panelLeft, 127, app.fgColor, 1);
+  kitDrawLine(app.panelLeft, 127, app.panelLeft, 367, app.fgColor, 1);
+  kitDrawLine(headingLeft + headingWidth + 9, 127, app.panelRight, 127, app.fgColor, 1);
+  kitDrawLine(app.panelRight, 127, app.panelRight, 367, app.fgColor, 1);
+  kitDrawLine(app.panelLeft, 367, app.panelRight, 367, app.fgColor, 1);
+
+  centredText(app.panelLeft, app.panelRight, text(2), 180, app.fgColor);
+  const int middle = app.panelLeft + (app.panelRight - app.panelLeft) / 2;
+  const int barLeft = middle - 90;
+  if (app.sliderX == -1) {
+    app.sliderX = middle;
+    app.sliderLeft = barLeft;
+  }
+  kitDrawBox(barLeft, 235, barLeft + 179, 244, app.fgColor, 0);
+  kitDrawBox(app.sliderX - 10, 220, app.sliderX + 9, 259, app.fgColor, 1);
+
+  drawCheckRow(text(3), 270, app.playState == 1 || app.playState == 3);
+  drawCheckRow(text(4), 310, app.noOutline == 1);
+
+  centreText(app.panelLeft, middle, text(5));
+  drawButton(text(5), app.anchorX, 400);
+  centreText(middle, app.panelRight, text(6));
+  drawButton(text(6), app.anchorX, 400);
+  if (app.writeResult == 1) centredText(app.panelLeft, app.panelRight, text(9), 450, app.colorRed);
+  if (app.writeResult == 2) centredText(app.panelLeft, app.panelRight, text(10), 450, app.colorRed);
+}

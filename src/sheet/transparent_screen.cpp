@@ -1,0 +1,55 @@
+// TransparentScreen: a press on the shown sheet picks the transparent colour.
+#include "app/app_state.h"
+#include "kit/kit.h"
+#include "sheet/sheet_screens.h"
+#include "ui/screen_texts.h"
+#include "ui/widgets.h"
+
+namespace {
+
+const char* text(int column) { return ScreenTextTable[TransparentScreen][column]; }
+
+// The sheet pixel under the mouse: the view rectangle's stretch undone. The
+// view's right and bottom edge lines map one past the sheet; they take its last
+// column or row.
+void pickColour() {
+  int column = (app.mouseX - app.viewLeft) * app.sheet->sizeX / (app.viewRight - app.viewLeft);
+  int row = (app.mouseY - app.viewTop) * app.sheet->sizeY / (app.viewBottom - app.viewTop);
+  if (column >= app.sheet->sizeX) column = app.sheet->sizeX - 1;
+  if (row >= app.sheet->sizeY) row = app.sheet->sizeY - 1;
+  int red = 0, green = 0, blue = 0, alpha = 0;
+  kitPixelImageColor(app.softImage, column, row, &red, &green, &blue, &alpha);
+  app.pickedRed = red;
+  app.pickedGreen = green;
+  app.pickedBlue = blue;
+  kitSetTransparentColor(red, green, blue);
+}
+
+}  // namespace
+
+void transparentScreenLogic() {
+  const bool inView = app.viewLeft <= app.mouseX && app.mouseX <= app.viewRight && app.viewTop <= app.mouseY &&
+                      app.mouseY <= app.viewBottom;
+  if (app.keyCounters[kLeftButtonSlot] == 1 && inView) {
+    pickColour();
+    app.replaceMode = 1;
+    app.screen = ReinsertScreen;
+    app.subState = 0;
+    return;
+  }
+  centreText(0, 640, text(1));
+  if (buttonClicked(text(1), app.anchorX, 400, 2)) app.screen = PlaybackScreen;
+}
+
+void transparentScreenDraw() {
+  centreText(0, 640, text(0));
+  kitDrawText(app.anchorX, 80, text(0), app.fgColor);
+  if (app.sheet->sizeX <= 320 && app.sheet->sizeY <= 240) {
+    kitDrawGraphic(app.viewLeft, app.viewTop, app.sheet->handle, 1);
+  } else {
+    kitDrawStretchedGraphic(app.viewLeft, app.viewTop, app.viewRight - 1, app.viewBottom - 1, app.sheet->handle, 1);
+  }
+  drawTripleFrame(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
+  centreText(0, 640, text(1));
+  drawButton(text(1), app.anchorX, 400);
+}
