@@ -21,6 +21,7 @@ void fillSpan(int y, int x0, int x1, KitColor color) {
 void plotPixel(int x, int y, KitColor color) { fillSpan(y, x, x + 1, color); }
 
 int kitDrawBox(int x1, int y1, int x2, int y2, KitColor color, int fill) {
+  if (!kitState().started) return -1;
   if (x2 <= x1 || y2 <= y1) return 0;
   if (fill) {
     int top = std::max(y1, 0);
@@ -75,6 +76,7 @@ void thinLine(int x1, int y1, int x2, int y2, KitColor color) {
 }  // namespace
 
 int kitDrawLine(int x1, int y1, int x2, int y2, KitColor color, int thickness) {
+  if (!kitState().started) return -1;
   if (thickness <= 1) {
     thinLine(x1, y1, x2, y2, color);
     return 0;
@@ -94,6 +96,7 @@ int kitDrawLine(int x1, int y1, int x2, int y2, KitColor color, int thickness) {
 }
 
 int kitDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, KitColor color, int fill) {
+  if (!kitState().started) return -1;
   if (!fill) {
     thinLine(x1, y1, x2, y2, color);
     thinLine(x2, y2, x3, y3, color);
@@ -133,6 +136,7 @@ int kitDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, KitColor col
 }
 
 int kitDrawCircle(int cx, int cy, int radius, KitColor color, int fill) {
+  if (!kitState().started) return -1;
   if (radius < 0) return -1;
   // Midpoint circle; a filled circle fills each row between its outline points.
   int x = radius;

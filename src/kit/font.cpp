@@ -167,7 +167,7 @@ void fontsEnd() {
 }
 
 int kitDrawText(int x, int y, const char* text, KitColor color) {
-  if (fonts.empty() || !text) return -1;
+  if (fonts.empty() || !text || !kitState().started) return -1;
   return draw(*fonts[0], x, y, text, color);
 }
 
@@ -205,6 +205,6 @@ int kitCreateFont(int size, int thickness) {
 
 int kitDrawTextWithFont(int x, int y, const char* text, KitColor color, int font) {
   Font* f = fontByHandle(font);
-  if (!f || !text) return -1;
+  if (!f || !text || !kitState().started) return -1;
   return draw(*f, x, y, text, color);
 }

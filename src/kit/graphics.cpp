@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ struct PixelImageRecord {
 
 std::vector<PixelStore> stores;
 std::vector<int> freeStores;
-std::vector<GraphicRecord> graphics;
+// A deque grows without moving what it holds: a million cells' records are
+// added without copies or a doubled reserve.
+std::deque<GraphicRecord> graphics;
 std::vector<int> freeGraphics;
 std::vector<PixelImageRecord> pixelImages;
 std::vector<int> freePixelImages;
@@ -120,7 +123,7 @@ void graphicsEnd() {
   for (PixelStore& store : stores) std::free(store.pixels);
   std::vector<PixelStore>().swap(stores);
   std::vector<int>().swap(freeStores);
-  std::vector<GraphicRecord>().swap(graphics);
+  std::deque<GraphicRecord>().swap(graphics);
   std::vector<int>().swap(freeGraphics);
   std::vector<PixelImageRecord>().swap(pixelImages);
   std::vector<int>().swap(freePixelImages);
@@ -179,7 +182,7 @@ int kitSetTransparentColor(int red, int green, int blue) {
 
 int kitDrawGraphic(int x, int y, int graphic, int transparent) {
   const GraphicRecord* record = graphicByHandle(graphic);
-  if (!record) return -1;
+  if (!record || !kitState().started) return -1;
   KitState& k = kitState();
   const PixelStore& store = stores[record->store];
   std::uint32_t weight = blendWeight(k);
@@ -201,7 +204,7 @@ int kitDrawGraphic(int x, int y, int graphic, int transparent) {
 int kitDrawStretchedGraphic(int x1, int y1, int x2, int y2, int graphic, int transparent) {
   if (x2 <= x1 || y2 <= y1) return 0;  // an empty rectangle shows nothing
   const GraphicRecord* record = graphicByHandle(graphic);
-  if (!record) return -1;
+  if (!record || !kitState().started) return -1;
   KitState& k = kitState();
   const PixelStore& store = stores[record->store];
   std::uint32_t weight = blendWeight(k);

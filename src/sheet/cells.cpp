@@ -1,14 +1,35 @@
 #include "sheet/cells.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 #include "kit/kit.h"
+
+namespace {
+
+// A zeroed array of records. A large one asks for huge pages: a million cells'
+// records then cost a few hundred page faults instead of tens of thousands.
+ImageEntry* allocateRecords(size_t count) {
+  auto* records = static_cast<ImageEntry*>(std::calloc(count, sizeof(ImageEntry)));
+  const size_t bytes = count * sizeof(ImageEntry);
+  if (records && bytes >= (8u << 20)) {
+    const std::uintptr_t pageSize = 4096;
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(records) + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(records) + bytes;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  }
+  return records;
+}
+
+}  // namespace
 
 ImageEntry* sliceSheet(const ImageEntry& sheet, int cols, int rows, int width, int height) {
   const int cellWidth = width / cols;
   const int cellHeight = height / rows;
   const size_t count = static_cast<size_t>(cols) * static_cast<size_t>(rows);
-  auto* cells = static_cast<ImageEntry*>(std::calloc(count, sizeof(ImageEntry)));
+  ImageEntry* cells = allocateRecords(count);
   if (!cells) return nullptr;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {

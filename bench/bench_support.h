@@ -1,0 +1,69 @@
+// Small helpers shared by the benchmark programs.
+#pragma once
+
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "kit/headless.h"
+
+inline double nowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The value below which the given fraction of the samples lie.
+inline double percentile(std::vector<double> samples, double fraction) {
+  std::sort(samples.begin(), samples.end());
+  size_t index = static_cast<size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
+  return samples[std::min(index, samples.size() - 1)];
+}
+
+// Resident memory of this process now, in bytes.
+inline long long residentBytes() {
+  long long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Writes an RGBA PNG whose pixels come from colour(x, y) (0xAARRGGBB).
+template <typename Colour>
+bool writeBenchPng(const std::string& path, int width, int height, Colour colour) {
+  std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = colour(x, y);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_BGRA;
+  return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+}
+
+// Input as a user gives it, frame by frame.
+inline void runFrames(int count) {
+  for (int i = 0; i < count; ++i) loopPass();
+}
+
+inline void clickAt(int x, int y) {
+  headlessMoveMouse(x, y);
+  headlessSetMouseButton(KitMouseLeft, true);
+  runFrames(1);
+  headlessSetMouseButton(KitMouseLeft, false);
+  runFrames(1);
+}
+
+inline void printFigure(const char* name, double value, const char* unit) {
+  std::printf("%s %.3f %s\n", name, value, unit);
+}

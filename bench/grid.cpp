@@ -1,0 +1,74 @@
+// The largest grid the rules allow: a 2000 x 2000 sheet cut into 999 x 999
+// cells. Prints the time and memory of "次へ" (the cut), the time of one
+// OrderScreen frame, and the memory after going back and forth 20 times.
+#include <filesystem>
+
+#include "app/app_state.h"
+#include "bench_support.h"
+#include "kit/kit.h"
+#include "sheet/cells.h"
+
+namespace {
+
+constexpr int kCount = 999;
+
+void clickNext() { clickAt(320, 385); }
+void clickBack() { clickAt(240, 395); }
+
+}  // namespace
+
+int main() {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kavrin-bench-grid-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string sheet = (dir / "sheet.png").string();
+  writeBenchPng(sheet, 2000, 2000, [](int x, int y) { return 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8; });
+
+  kitUseHeadless();
+  if (programStart() != 0) return 1;
+  headlessQueueDrop({sheet});
+  runFrames(2);
+  clickAt(260, 385);  // はい
+  app.cols = kCount;
+  app.rows = kCount;
+  runFrames(2);
+
+  // The cut alone, timed as "次へ" runs it.
+  const long long before = residentBytes();
+  double start = nowMs();
+  ImageEntry* cells = sliceSheet(*app.sheet, kCount, kCount, app.sheet->sizeX, app.sheet->sizeY);
+  const double sliceMs = nowMs() - start;
+  const long long cellBytes = residentBytes() - before;
+  adoptCells(cells, kCount * kCount);
+  freeCells();
+  printFigure("grid.slice", sliceMs, "ms");
+  printFigure("grid.bytes_per_cell", static_cast<double>(cellBytes) / (kCount * kCount), "B");
+
+  clickNext();
+  if (app.screen != OrderScreen || cellCount() != kCount * kCount) {
+    std::fprintf(stderr, "grid: the order screen was not reached\n");
+    return 1;
+  }
+  std::vector<double> frames;
+  headlessMoveMouse(100, 200);
+  for (int i = 0; i < 200; ++i) {
+    start = nowMs();
+    loopPass();
+    frames.push_back(nowMs() - start);
+  }
+  printFigure("grid.order_frame.median", percentile(frames, 0.5), "ms");
+  printFigure("grid.order_frame.p99", percentile(frames, 0.99), "ms");
+
+  const long long first = residentBytes();
+  for (int round = 0; round < 20; ++round) {
+    clickBack();
+    clickNext();
+  }
+  if (app.screen != OrderScreen) {
+    std::fprintf(stderr, "grid: going back and forth lost its way\n");
+    return 1;
+  }
+  printFigure("grid.back_and_forth_growth", static_cast<double>(residentBytes() - first) / (1024 * 1024), "MiB");
+  programShutdown();
+  std::filesystem::remove_all(dir);
+  return 0;
+}
