@@ -1,5 +1,5 @@
-// BMP and TGA come through SDL's own readers. Their headers are checked here
-// first, so that a file claiming a huge image is refused before SDL allocates.
+// TGA comes through SDL_image's reader. Its header is checked here first, so
+// that a file claiming a huge image is refused before SDL allocates.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -10,10 +10,6 @@
 namespace {
 
 int le16(const unsigned char* p) { return p[0] | p[1] << 8; }
-std::int32_t le32(const unsigned char* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 |
-                                   static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 long long fileSize(std::FILE* file) {
   long long here = std::ftell(file);
@@ -72,40 +68,6 @@ bool takeSurface(SDL_Surface* surface, DecodedImage& out) {
 }
 
 }  // namespace
-
-bool readBmp(std::FILE* file, DecodedImage& out) {
-  unsigned char header[26];
-  if (std::fread(header, 1, sizeof header, file) != sizeof header || header[0] != 'B' || header[1] != 'M') {
-    return false;
-  }
-  unsigned char info[8];  // file bytes 26 to 33: planes, bits per pixel, compression
-  if (std::fread(info, 1, sizeof info, file) != sizeof info) return false;
-  long long width = 0, height = 0;
-  int bitsPerPixel = 0, compression = 0;
-  std::int32_t infoSize = le32(header + 14);
-  if (infoSize == 12) {
-    width = le16(header + 18);
-    height = le16(header + 20);
-    bitsPerPixel = le16(header + 24);
-  } else if (infoSize >= 16) {
-    width = le32(header + 18);
-    height = le32(header + 22);
-    if (height < 0) height = -height;
-    bitsPerPixel = le16(info + 2);
-    if (infoSize >= 20) compression = le32(info + 4);
-  }
-  if (!imageSizeAllowed(width, height)) return false;
-  // Uncompressed rows must all be in the file before SDL allocates for them.
-  const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
-  const long long rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-  if (uncompressed && fileSize(file) < static_cast<long long>(static_cast<std::uint32_t>(le32(header + 10))) + rowBytes * height) {
-    return false;
-  }
-  std::fseek(file, 0, SEEK_SET);
-  SDL_RWops* rw = SDL_RWFromFP(file, SDL_FALSE);
-  if (!rw) return false;
-  return takeSurface(SDL_LoadBMP_RW(rw, 1), out);
-}
 
 bool readTga(std::FILE* file, DecodedImage& out) {
   unsigned char header[18];

@@ -1,0 +1,329 @@
+// Windows and OS/2 bitmaps: palettes of 1 to 8 bits, RLE8, RLE4 and OS/2's
+// RLE24, and 16/24/32-bit pixels with the default layout or with channel masks.
+// Embedded JPEG or PNG data, OS/2 Huffman coding and other codes are refused.
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kit/readers/image_readers.h"
+
+namespace {
+
+constexpr std::uint32_t kRgb = 0;
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitFields = 3;
+constexpr std::uint32_t kOs2Rle24 = 4;  // the same code means embedded JPEG in Windows headers
+constexpr std::uint32_t kAlphaBitFields = 6;
+
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
+
+std::uint32_t le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+int le16(const unsigned char* p) { return p[0] | p[1] << 8; }
+
+std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+// One channel of a 16/24/32-bit pixel; a channel without a mask reads as its fixed value.
+struct Channel {
+  int shift = 0;
+  int bits = 0;
+  std::uint32_t field = 0;
+  std::uint32_t fixed = 0;
+};
+
+// Masks with holes, or with bits beyond the pixel, cannot be read as one channel.
+bool makeChannel(std::uint32_t mask, int bitCount, std::uint32_t fixed, Channel& out) {
+  out = Channel{};
+  out.fixed = fixed;
+  if (mask == 0) return true;
+  if (bitCount < 32 && (mask >> bitCount) != 0) return false;
+  out.shift = std::countr_zero(mask);
+  out.field = mask >> out.shift;
+  out.bits = std::popcount(out.field);
+  return (out.field & (out.field + 1)) == 0;
+}
+
+// Full scale gives 255 at every width: narrow fields round to the nearest
+// 8-bit value, wide ones keep their top eight bits.
+std::uint32_t channelValue(std::uint32_t pixel, const Channel& channel) {
+  if (channel.field == 0) return channel.fixed;
+  const std::uint32_t value = (pixel >> channel.shift) & channel.field;
+  if (channel.bits >= 8) return value >> (channel.bits - 8);
+  return (value * 255 + channel.field / 2) / channel.field;
+}
+
+struct Bitmap {
+  long long width = 0;
+  long long height = 0;
+  bool topDown = false;
+  int bitCount = 0;
+  std::uint32_t compression = kRgb;
+  Channel red, green, blue, alpha;
+  std::uint32_t palette[256];
+  long long dataOffset = 0;
+  long long fileSize = 0;
+};
+
+long long fileSize(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  return std::ftell(file);
+}
+
+// Reads the headers, masks and palette, and checks that they describe
+// something this reader can decode from this file.
+bool readHeaders(std::FILE* file, Bitmap& bmp) {
+  // File header, the largest info header, and room for masks after a short one.
+  unsigned char head[14 + 124 + 16] = {};
+  if (std::fread(head, 1, 18, file) != 18 || head[0] != 'B' || head[1] != 'M') return false;
+  const unsigned char* info = head + 14;
+  const std::uint32_t infoSize = le32(info);
+  const bool os2v1 = infoSize == 12;
+  const bool windows = infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
+  // OS/2 2.x headers may stop after any field; what is left out reads as zero.
+  const bool os2v2 = !windows && infoSize >= 16 && infoSize <= 64;
+  if (!os2v1 && !windows && !os2v2) return false;
+  if (std::fread(head + 18, 1, infoSize - 4, file) != infoSize - 4) return false;
+
+  std::uint32_t colours = 0;
+  if (os2v1) {
+    bmp.width = le16(info + 4);
+    bmp.height = le16(info + 6);
+    bmp.bitCount = le16(info + 10);
+  } else {
+    bmp.width = static_cast<std::int32_t>(le32(info + 4));
+    bmp.height = static_cast<std::int32_t>(le32(info + 8));
+    bmp.bitCount = le16(info + 14);
+    bmp.compression = le32(info + 16);
+    colours = le32(info + 32);
+  }
+  if (bmp.height < 0) {
+    bmp.topDown = true;
+    bmp.height = -bmp.height;
+  }
+  if (!imageSizeAllowed(bmp.width, bmp.height)) return false;
+
+  const int bits = bmp.bitCount;
+  const bool direct = bits == 16 || bits == 24 || bits == 32;
+  if (!direct && bits != 1 && bits != 2 && bits != 4 && bits != 8) return false;
+  const std::uint32_t code = bmp.compression;
+  const bool fields = windows && (code == kBitFields || code == kAlphaBitFields) && direct;
+  const bool known = code == kRgb || (code == kRle8 && bits == 8) || (code == kRle4 && bits == 4) ||
+                     (os2v2 && code == kOs2Rle24 && bits == 24) || fields;
+  if (!known) return false;
+
+  // Masks that do not fit in the info header follow it, before the palette.
+  long long paletteStart = 14 + infoSize;
+  if (fields) {
+    const std::uint32_t masksEnd = code == kAlphaBitFields ? 56 : 52;
+    if (infoSize < masksEnd) {
+      const size_t extra = masksEnd - infoSize;
+      if (std::fread(head + 14 + infoSize, 1, extra, file) != extra) return false;
+      paletteStart += static_cast<long long>(extra);
+    }
+    // Without room for an alpha mask in the header or after it, the field stays zero: opaque.
+    const std::uint32_t redMask = le32(info + 40), greenMask = le32(info + 44), blueMask = le32(info + 48);
+    if ((redMask | greenMask | blueMask) == 0) return false;
+    if (!makeChannel(redMask, bits, 0, bmp.red) || !makeChannel(greenMask, bits, 0, bmp.green) ||
+        !makeChannel(blueMask, bits, 0, bmp.blue) || !makeChannel(le32(info + 52), bits, 255, bmp.alpha)) {
+      return false;
+    }
+  } else if (bits == 16) {
+    // The default 16-bit layout is 5:5:5 with the top bit unused.
+    makeChannel(0x7C00, bits, 0, bmp.red);
+    makeChannel(0x03E0, bits, 0, bmp.green);
+    makeChannel(0x001F, bits, 0, bmp.blue);
+    makeChannel(0, bits, 255, bmp.alpha);
+  } else if (direct) {
+    // The fourth byte of 32-bit pixels is unused: opaque.
+    makeChannel(0xFF0000, bits, 0, bmp.red);
+    makeChannel(0x00FF00, bits, 0, bmp.green);
+    makeChannel(0x0000FF, bits, 0, bmp.blue);
+    makeChannel(0, bits, 255, bmp.alpha);
+  }
+
+  bmp.fileSize = fileSize(file);
+  bmp.dataOffset = le32(head + 10);
+  if (bmp.fileSize < 0 || bmp.dataOffset < paletteStart || bmp.dataOffset > bmp.fileSize) return false;
+
+  // Indices beyond the palette read as black. The palette ends where the pixel
+  // data starts, which makes short OS/2 palettes come out right.
+  for (std::uint32_t& entry : bmp.palette) entry = kOpaqueBlack;
+  if (bits <= 8) {
+    const long long entryBytes = os2v1 ? 3 : 4;
+    long long count = 1LL << bits;
+    if (colours != 0 && colours < count) count = colours;
+    if ((bmp.dataOffset - paletteStart) / entryBytes < count) count = (bmp.dataOffset - paletteStart) / entryBytes;
+    if (count == 0) return false;
+    std::vector<unsigned char> entries(static_cast<size_t>(count * entryBytes));
+    if (std::fseek(file, paletteStart, SEEK_SET) != 0 ||
+        std::fread(entries.data(), 1, entries.size(), file) != entries.size()) {
+      return false;
+    }
+    for (long long i = 0; i < count; ++i) {
+      const unsigned char* p = entries.data() + i * entryBytes;
+      bmp.palette[i] = argb(255, p[2], p[1], p[0]);
+    }
+  }
+  return std::fseek(file, bmp.dataOffset, SEEK_SET) == 0;
+}
+
+// Rows are padded to whole 32-bit words.
+long long rowStride(const Bitmap& bmp) { return (bmp.width * bmp.bitCount + 31) / 32 * 4; }
+
+bool decodeRows(std::FILE* file, const Bitmap& bmp, std::uint32_t* pixels) {
+  const int bits = bmp.bitCount;
+  std::vector<unsigned char> row(static_cast<size_t>(rowStride(bmp)));
+  const size_t bytesPerPixel = static_cast<size_t>(bits / 8);
+  for (long long y = 0; y < bmp.height; ++y) {
+    if (std::fread(row.data(), 1, row.size(), file) != row.size()) return false;
+    std::uint32_t* target = pixels + (bmp.topDown ? y : bmp.height - 1 - y) * bmp.width;
+    if (bits <= 8) {
+      const unsigned mask = (1u << bits) - 1;
+      for (long long x = 0; x < bmp.width; ++x) {
+        const long long bit = x * bits;
+        const unsigned index = (row[static_cast<size_t>(bit / 8)] >> (8 - bits - bit % 8)) & mask;
+        target[x] = bmp.palette[index];
+      }
+      continue;
+    }
+    for (long long x = 0; x < bmp.width; ++x) {
+      const unsigned char* p = row.data() + static_cast<size_t>(x) * bytesPerPixel;
+      std::uint32_t value = 0;
+      for (size_t i = 0; i < bytesPerPixel; ++i) value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+      target[x] = argb(channelValue(value, bmp.alpha), channelValue(value, bmp.red), channelValue(value, bmp.green),
+                       channelValue(value, bmp.blue));
+    }
+  }
+  return true;
+}
+
+// The run-length stream, read in blocks; running out of bytes before the
+// end-of-bitmap code is a truncated file.
+struct Stream {
+  std::FILE* file;
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(1 << 16);
+  size_t size = 0;
+  size_t position = 0;
+
+  bool next(unsigned& byte) {
+    if (position == size) {
+      size = std::fread(buffer.data(), 1, buffer.size(), file);
+      position = 0;
+      if (size == 0) return false;
+    }
+    byte = buffer[position++];
+    return true;
+  }
+};
+
+// RLE8, RLE4 and RLE24. Pixels the stream skips with deltas or an early end
+// stay transparent black; writing outside the image refuses the file.
+bool decodeRle(std::FILE* file, const Bitmap& bmp, std::uint32_t* pixels) {
+  Stream in{file};
+  long long x = 0, y = 0;  // y counts rows in file order
+  auto put = [&](std::uint32_t colour) {
+    if (x >= bmp.width || y >= bmp.height) return false;
+    pixels[(bmp.topDown ? y : bmp.height - 1 - y) * bmp.width + x] = colour;
+    ++x;
+    return true;
+  };
+  auto readColour = [&](unsigned first, std::uint32_t& colour) {
+    unsigned green = 0, red = 0;
+    if (!in.next(green) || !in.next(red)) return false;
+    colour = argb(255, red, green, first);
+    return true;
+  };
+  for (;;) {
+    unsigned count = 0, value = 0;
+    if (!in.next(count) || !in.next(value)) return false;
+    if (count > 0) {
+      if (bmp.compression == kRle8) {
+        for (unsigned i = 0; i < count; ++i) {
+          if (!put(bmp.palette[value])) return false;
+        }
+      } else if (bmp.compression == kRle4) {
+        for (unsigned i = 0; i < count; ++i) {
+          if (!put(bmp.palette[i % 2 ? value & 0xF : value >> 4])) return false;
+        }
+      } else {
+        std::uint32_t colour = 0;
+        if (!readColour(value, colour)) return false;
+        for (unsigned i = 0; i < count; ++i) {
+          if (!put(colour)) return false;
+        }
+      }
+    } else if (value == 0) {
+      x = 0;
+      if (++y > bmp.height) return false;
+    } else if (value == 1) {
+      return true;
+    } else if (value == 2) {
+      unsigned dx = 0, dy = 0;
+      if (!in.next(dx) || !in.next(dy)) return false;
+      x += dx;
+      y += dy;
+      if (x > bmp.width || y > bmp.height) return false;
+    } else {
+      // Absolute mode: the pixels as they are, padded to an even byte count.
+      unsigned bytes = 0;
+      if (bmp.compression == kRle8) {
+        bytes = value;
+        for (unsigned i = 0; i < value; ++i) {
+          unsigned index = 0;
+          if (!in.next(index) || !put(bmp.palette[index])) return false;
+        }
+      } else if (bmp.compression == kRle4) {
+        bytes = (value + 1) / 2;
+        unsigned pair = 0;
+        for (unsigned i = 0; i < value; ++i) {
+          if (i % 2 == 0 && !in.next(pair)) return false;
+          if (!put(bmp.palette[i % 2 ? pair & 0xF : pair >> 4])) return false;
+        }
+      } else {
+        bytes = value * 3;
+        for (unsigned i = 0; i < value; ++i) {
+          unsigned blue = 0;
+          std::uint32_t colour = 0;
+          if (!in.next(blue) || !readColour(blue, colour) || !put(colour)) return false;
+        }
+      }
+      unsigned padding = 0;
+      if (bytes % 2 && !in.next(padding)) return false;
+    }
+  }
+}
+
+}  // namespace
+
+bool readBmp(std::FILE* file, DecodedImage& out) {
+  Bitmap bmp;
+  if (!readHeaders(file, bmp)) return false;
+  const bool runLength = bmp.compression == kRle8 || bmp.compression == kRle4 || bmp.compression == kOs2Rle24;
+  if (!runLength) {
+    // All rows must be in the file before anything is allocated for them.
+    if (bmp.fileSize - bmp.dataOffset < rowStride(bmp) * bmp.height) return false;
+  }
+  std::uint32_t* pixels = allocatePixels(bmp.width, bmp.height);
+  if (!pixels) return false;
+  bool ok = false;
+  if (runLength) {
+    std::memset(pixels, 0, static_cast<size_t>(bmp.width * bmp.height) * 4);
+    ok = decodeRle(file, bmp, pixels);
+  } else {
+    ok = decodeRows(file, bmp, pixels);
+  }
+  if (!ok) {
+    std::free(pixels);
+    return false;
+  }
+  out.pixels = pixels;
+  out.width = static_cast<int>(bmp.width);
+  out.height = static_cast<int>(bmp.height);
+  return true;
+}
