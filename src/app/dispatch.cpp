@@ -17,16 +17,10 @@ void runScreenLogic() {
     case OrderScreen: orderScreenLogic(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom, app.cols, app.rows); break;
     case PlaybackScreen: playbackScreenLogic(app.sequence); break;
     case ReinsertScreen: reinsertScreenLogic(); break;
+    case CommentScreen: commentScreenLogic(); break;
+    case LoadScreen: loadScreenLogic(); break;
     case TransparentScreen: transparentScreenLogic(); break;
-    default: break;
   }
-}
-
-// A screen that is not built yet shows its heading only.
-void drawHeading() {
-  const char* heading = ScreenTextTable[app.screen][0];
-  centreText(0, 640, heading);
-  kitDrawText(app.anchorX, 50, heading, app.fgColor);
 }
 
 }  // namespace
@@ -41,6 +35,9 @@ void dispatchFrame() {
     app.bgColor = app.colorWhite;
   }
   runScreenLogic();
+  // A screen that takes drops takes them from the moment it is current, so a
+  // file dropped right after the button that led there is not lost.
+  if (app.screen == DropScreen || app.screen == ReinsertScreen) kitAcceptDrops(1);
   const char* backgroundButton = ScreenTextTable[0][5];
   if (buttonClicked(backgroundButton, 9, 3, 1)) app.lightBackground = app.lightBackground == 0 ? 1 : 0;
   drawButton(backgroundButton, 9, 3);
@@ -55,7 +52,8 @@ void drawScreen() {
     case OrderScreen: orderScreenDraw(); break;
     case PlaybackScreen: playbackScreenDraw(); break;
     case ReinsertScreen: reinsertScreenDraw(); break;
+    case CommentScreen: commentScreenDraw(); break;
+    case LoadScreen: loadScreenDraw(); break;
     case TransparentScreen: transparentScreenDraw(); break;
-    default: drawHeading(); break;
   }
 }

@@ -1,0 +1,67 @@
+// CommentScreen: a comment typed into a one-line input, then the setup saved.
+#include <cstring>
+
+#include "app/app_state.h"
+#include "kit/kit.h"
+#include "playback/playback_screens.h"
+#include "playback/setup_list.h"
+#include "ui/screen_texts.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr int kCommentBytes = 50;
+
+const char* text(int column) { return ScreenTextTable[CommentScreen][column]; }
+
+void saveWithComment() {
+  std::memset(app.commentText, 0, sizeof app.commentText);
+  kitTextInputText(app.commentInput, app.commentText, sizeof app.commentText);
+  kitDeleteTextInput(app.commentInput);
+  app.commentInput = 0;
+  if (app.commentText[0] == '\0') std::strcpy(app.commentText, fixedTexts.noComment);
+  app.writeResult = saveSetup() == 0 ? 1 : 2;
+  app.screen = PlaybackScreen;
+  app.commentStep = 0;
+}
+
+}  // namespace
+
+void commentScreenLogic() {
+  switch (app.commentStep) {
+    case 0:
+      app.commentInput = kitMakeTextInput(kCommentBytes, 0, 0, 0);
+      kitActivateTextInput(app.commentInput);
+      app.commentStep = 1;
+      return;
+    case 1:
+      centreText(0, 640, text(2));
+      if (buttonClicked(text(2), app.anchorX, 400, 2)) {
+        kitDeleteTextInput(app.commentInput);
+        app.commentInput = 0;
+        app.screen = PlaybackScreen;
+        app.commentStep = 0;
+        return;
+      }
+      if (kitTextInputState(app.commentInput) != 0) {
+        app.commentStep = 2;  // saved in the next frame
+      } else {
+        kitDrawTextInput(90, 270, app.commentInput);
+      }
+      return;
+    default:
+      saveWithComment();
+      return;
+  }
+}
+
+void commentScreenDraw() {
+  centreText(0, 640, text(0));
+  kitDrawText(app.anchorX, 180, text(0), app.fgColor);
+  centreText(0, 640, text(1));
+  kitDrawText(app.anchorX, 200, text(1), app.fgColor);
+  kitDrawLine(80, 300, 580, 300, app.colorWhite, 1);
+  kitDrawLine(80, 305, 580, 305, app.colorWhite, 1);
+  centreText(0, 640, text(2));
+  drawButton(text(2), app.anchorX, 400);
+}

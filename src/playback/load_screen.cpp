@@ -1,0 +1,183 @@
+// LoadScreen: the saved setups listed; one saved for a sheet of this size is
+// confirmed and applied.
+#include <cstdio>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "kit/encoding.h"
+#include "kit/kit.h"
+#include "playback/playback_screens.h"
+#include "playback/setup_list.h"
+#include "ui/screen_texts.h"
+#include "ui/widgets.h"
+
+namespace {
+
+const char* text(int column) { return ScreenTextTable[LoadScreen][column]; }
+
+void failToConfirmScreen() {
+  app.subState = 1;
+  app.screen = ConfirmScreen;
+}
+
+void listLogic() {
+  if (buttonClicked(text(2), 9, 25, 2)) {
+    app.screen = ConfirmScreen;
+    app.subState = 0;
+    return;
+  }
+  bool chosen = false;
+  for (int i = 1; i <= app.savedSetCount; ++i) {
+    if (buttonClicked(fixedTexts.loadMarker, 10, 50 + 21 * i, i + 2)) {
+      app.chosenEntry = i;
+      app.subState = 2;
+      chosen = true;
+    }
+  }
+  if (!chosen) return;
+  if (readChosenDetails(app.chosenEntry) != 0) {
+    failToConfirmScreen();
+    return;
+  }
+  const bool sameSize = app.sheet->sizeX == app.chosenSizeX && app.sheet->sizeY == app.chosenSizeY;
+  app.subState = sameSize ? 3 : 2;
+}
+
+void confirmationLogic() {
+  if (buttonClicked(text(6), 240, 430, 2)) {
+    if (readChosenSetup(app.chosenEntry) != 0) {
+      app.subState = 1;
+      return;
+    }
+    app.screen = SplitScreen;
+    app.setupLoadState = 1;
+  } else if (buttonClicked(text(7), 360, 430, 3)) {
+    app.subState = 1;
+  }
+}
+
+// The shown form of a name or comment. Byte by byte, the first prefix wider
+// than firstLimit notes a cut one byte before its last; a text wider than
+// secondLimit shows its bytes up to that cut, moved back to the start of a
+// character, and "...". Widths add up character by character, so each prefix
+// is measured from the one before.
+void cutToFit(const char* whole, int firstLimit, int secondLimit, char (&shown)[128]) {
+  const int length = static_cast<int>(std::strlen(whole));
+  int cut = -1;
+  int width = 0;
+  for (int start = 0; start < length;) {
+    const int characterLength = start + 1 < length ? cp932CharLength(static_cast<unsigned char>(whole[start])) : 1;
+    for (int taken = 1; taken <= characterLength; ++taken) {
+      const int prefixWidth = width + kitTextWidth(whole + start, taken);
+      const int i = start + taken - 1;
+      if (cut < 0 && prefixWidth > firstLimit) cut = i - 1;
+    }
+    width += kitTextWidth(whole + start, characterLength);
+    start += characterLength;
+  }
+  if (width <= secondLimit) {
+    std::snprintf(shown, sizeof shown, "%s", whole);
+    return;
+  }
+  int boundary = 0;
+  while (cut > 0 && boundary < length) {
+    const int next = boundary + cp932CharLength(static_cast<unsigned char>(whole[boundary]));
+    if (next > cut) break;
+    boundary = next;
+  }
+  std::snprintf(shown, sizeof shown, "%.*s%s", boundary, whole, fixedTexts.ellipsis);
+}
+
+void drawSetupRow(const SavedSet* set, int r) {
+  const int top = 50 + 21 * r;
+  const bool hovered = r >= 1 && pressQuery(10, top, 629, top + 20, LeftSlot) == PressHover;
+  const KitColor lineColor = hovered ? app.bgColor : app.fgColor;
+  kitDrawBox(10, top, 630, top + 21, app.fgColor, hovered ? 1 : 0);
+  for (int x : {169, 276, 365}) kitDrawLine(x, top, x, top + 21, lineColor, 1);
+  if (r == 0) {
+    centreText(169, 276, fixedTexts.sizeTitle);
+    kitDrawText(app.anchorX, 53, fixedTexts.sizeTitle, app.fgColor);
+    centreText(276, 365, fixedTexts.countsTitle);
+    kitDrawText(app.anchorX, 53, fixedTexts.countsTitle, app.fgColor);
+    return;
+  }
+  // Hovered rows are drawn inverted in the default font, the others in the row font.
+  auto drawRowText = [&](int x, const char* line) {
+    if (hovered) {
+      kitDrawText(x, top + 3, line, app.bgColor);
+    } else {
+      kitDrawTextWithFont(x, top + 3, line, app.fgColor, app.rowFont);
+    }
+  };
+  auto drawJoined = [&](int left, int right, const char* a, const char* b) {
+    char joined[32];
+    std::snprintf(joined, sizeof joined, "%s%s%s", a, fixedTexts.times, b);
+    if (hovered) {
+      centreText(left, right, joined);
+    } else {
+      centreTextFormatted(left, right, joined);
+    }
+    drawRowText(app.anchorX, joined);
+  };
+  drawJoined(169, 276, set->sizeXText, set->sizeYText);
+  drawJoined(276, 365, set->colsText, set->rowsText);
+  char shown[128];
+  cutToFit(set->name, 124, 151, shown);
+  drawRowText(19, shown);
+  cutToFit(set->comment, 220, 247, shown);
+  drawRowText(374, shown);
+}
+
+void drawCentred(const char* line, int y) {
+  centreText(0, 640, line);
+  kitDrawText(app.anchorX, y, line, app.fgColor);
+}
+
+void drawConfirmation() {
+  drawCentred(text(3), 100);
+  drawCentred(text(8), 160);
+  drawCentred(app.chosenName, 180);
+  drawCentred(text(4), 210);
+  kitDrawFormatText(app.anchorX, 230, app.fgColor, fixedTexts.acrossNumber, app.chosenSizeX);
+  kitDrawFormatText(app.anchorX, 250, app.fgColor, fixedTexts.downNumber, app.chosenSizeY);
+  drawCentred(text(5), 280);
+  kitDrawFormatText(300, 300, app.fgColor, fixedTexts.countsPair, app.chosenCols, app.chosenRows);
+  drawCentred(text(9), 330);
+  drawCentred(app.chosenComment, 360);
+  drawButton(text(6), 240, 430);
+  drawButton(text(7), 360, 430);
+}
+
+}  // namespace
+
+void loadScreenLogic() {
+  switch (app.subState) {
+    case 0:
+      if (readSetupList() != 0) {
+        failToConfirmScreen();
+      } else {
+        app.subState = 1;
+      }
+      return;
+    case 1:
+    case 2:
+      listLogic();
+      return;
+    default:
+      confirmationLogic();
+      return;
+  }
+}
+
+void loadScreenDraw() {
+  if (app.subState == 0) return;
+  if (app.subState == 3) {
+    drawConfirmation();
+    return;
+  }
+  drawCentred(text(0), 20);
+  drawButton(text(2), 9, 25);
+  if (app.subState == 2) kitDrawText(510, 20, text(1), app.colorRed);
+  drawSetupRow(nullptr, 0);
+  for (int r = 1; r <= app.savedSetCount; ++r) drawSetupRow(&app.savedSets[r - 1], r);
+}

@@ -1,0 +1,44 @@
+// The saved-setup list file: up to 20 cell setups, newest first, in
+// "Kavrin~animation_mode~.txt" in the working directory.
+//
+// Every operation here returns 0 for success and non-zero for failure.
+#pragma once
+
+#include <cstdio>
+
+#include "app/app_state.h"
+
+constexpr const char* kSetupListFileName = "Kavrin~animation_mode~.txt";
+constexpr const char* kSetupListSubFileName = "Kavrin~animation_mode~sub.txt";
+// The new list is written here in full and then renamed over the list file.
+constexpr const char* kSetupListTempFileName = "Kavrin~animation_mode~.txt.tmp";
+
+// Writes the 9 lines of one entry for the current setup (sheet, split,
+// sequence, cell flags, commentText). Write errors stay in the file's error
+// indicator for the caller to check.
+void writeSetupEntry(std::FILE* file);
+
+// Adds the current setup as the newest entry; the list keeps the newest 20.
+// 0 saved; 1 the existing list does not begin with a header line and a count;
+// 3 a file could not be opened, read or written, or a line was missing while
+// copying. On failure the list file is as it was.
+int saveSetup();
+
+// Reads entry number index (0-based) of a list whose header line and count
+// were just read (for index 0 the rest of the count line is dropped first).
+// 0 read; 1 the entry is missing, its number lines are not valid or it ends early.
+int readSetupEntry(std::FILE* file, SavedSet& set, int index);
+
+// Fills savedSets and savedSetCount (the first 20 entries at most).
+// 0 read; 1 the list is missing or damaged, and savedSets are left as they were.
+int readSetupList();
+
+// Fills chosenName, chosenComment, chosenSizeX/Y and chosenCols/Rows from
+// entry k (1-based, newest first). 0 read; 1 failed, the chosen fields unchanged.
+int readChosenDetails(int k);
+
+// Applies entry k, read by readChosenDetails(k) before: cols, rows, sequence,
+// sequenceCount and loadedCellFlags. The whole entry is checked first; 0
+// applied; 1 failed (also when its split is no longer chosenCols x chosenRows),
+// and then nothing is changed.
+int readChosenSetup(int k);

@@ -1,0 +1,593 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "playback/setup_list.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The list operations use relative names, so each test runs in its own folder.
+struct WorkingDirectory {
+  explicit WorkingDirectory(const fs::path& path) : previous(fs::current_path()) { fs::current_path(path); }
+  ~WorkingDirectory() { fs::current_path(previous); }
+  fs::path previous;
+};
+
+struct Entry {
+  std::string name;
+  int sizeX = 0;
+  int sizeY = 0;
+  int cols = 1;
+  int rows = 1;
+  std::vector<int> order;  // the slots before the first 0
+  std::vector<int> flags;
+  std::string comment;
+  int flagSlot = 0;  // slot 109
+};
+
+std::string joined(const std::vector<int>& values) {
+  std::string text;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += std::to_string(values[i]);
+  }
+  return text;
+}
+
+std::vector<int> sequenceOf(const Entry& e) {
+  std::vector<int> sequence = e.order;
+  sequence.resize(kSequenceSlots, 0);
+  sequence[kSequenceFlagSlot] = e.flagSlot;
+  return sequence;
+}
+
+std::string entryText(const Entry& e) {
+  return "<-><->\n" + e.name + "\n" + std::to_string(e.sizeX) + "\n" + std::to_string(e.sizeY) + "\n" +
+         std::to_string(e.cols) + "\n" + std::to_string(e.rows) + "\n" + joined(sequenceOf(e)) + "\n" +
+         joined(e.flags) + "\n" + e.comment + "\n";
+}
+
+std::string listText(const std::vector<Entry>& entries, std::optional<long> count = std::nullopt) {
+  std::string text = "<-><->\n" + std::to_string(count.value_or(static_cast<long>(entries.size()))) + "\n";
+  for (const Entry& e : entries) text += entryText(e);
+  return text;
+}
+
+Entry oldEntry(int i) {
+  Entry e;
+  e.name = "old" + std::to_string(i) + ".png";
+  e.sizeX = 10 + i;
+  e.sizeY = 20;
+  e.cols = 2;
+  e.rows = 1 + i % 3;
+  e.order = {1 + i % 2, 2};
+  e.flags.assign(static_cast<size_t>(e.cols * e.rows), 0);
+  e.flags[static_cast<size_t>(i % 2)] = 1;
+  e.comment = "comment " + std::to_string(i);
+  return e;
+}
+
+std::vector<Entry> oldEntries(int count) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < count; ++i) entries.push_back(oldEntry(i));
+  return entries;
+}
+
+std::string withCrlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+bool exists(const char* name) { return fs::exists(name); }
+
+class SetupList : public ::testing::Test {
+ protected:
+  SetupList() { app = AppState{}; }
+  ~SetupList() override {
+    freeCurrent();
+    std::free(app.loadedCellFlags);
+    app = AppState{};
+  }
+
+  void freeCurrent() {
+    std::free(app.sheet);
+    std::free(app.cells);
+    app.sheet = nullptr;
+    app.cells = nullptr;
+  }
+
+  // Makes e the setup that saveSetup writes.
+  void useAsCurrent(const Entry& e) {
+    freeCurrent();
+    app.sheet = static_cast<ImageEntry*>(std::calloc(1, sizeof(ImageEntry)));
+    std::memcpy(app.sheet->name, e.name.data(), e.name.size());
+    app.sheet->sizeX = e.sizeX;
+    app.sheet->sizeY = e.sizeY;
+    app.cols = e.cols;
+    app.rows = e.rows;
+    app.cellArrayCount = e.cols * e.rows;
+    app.cells = static_cast<ImageEntry*>(std::calloc(static_cast<size_t>(app.cellArrayCount), sizeof(ImageEntry)));
+    for (int i = 0; i < app.cellArrayCount; ++i) app.cells[i].flag = e.flags[static_cast<size_t>(i)];
+    const std::vector<int> sequence = sequenceOf(e);
+    std::copy(sequence.begin(), sequence.end(), app.sequence);
+    std::memcpy(app.commentText, e.comment.data(), e.comment.size());
+  }
+
+  TempDir dir;
+  WorkingDirectory cwd{dir.path};
+};
+
+Entry currentEntry() {
+  Entry e;
+  e.name = "now.png";
+  e.sizeX = 90;
+  e.sizeY = 30;
+  e.cols = 3;
+  e.rows = 1;
+  e.order = {3, 1, 3};
+  e.flags = {1, 0, 1};
+  e.comment = "newest";
+  return e;
+}
+
+TEST_F(SetupList, FirstSaveWritesTheOneEntryList) {
+  Entry walk;
+  walk.name = "walk.png";
+  walk.sizeX = 64;
+  walk.sizeY = 32;
+  walk.cols = 2;
+  walk.rows = 1;
+  walk.order = {2, 1};
+  walk.flags = {1, 1};
+  walk.comment = "No Comment";
+  useAsCurrent(walk);
+
+  ASSERT_EQ(saveSetup(), 0);
+
+  std::string sequence = "2 1";
+  for (int i = 0; i < 108; ++i) sequence += " 0";
+  const std::string expected = "<-><->\n1\n<-><->\nwalk.png\n64\n32\n2\n1\n" + sequence + "\n1 1\nNo Comment\n";
+  EXPECT_EQ(readFile(kSetupListFileName), expected);
+  EXPECT_FALSE(exists(kSetupListTempFileName));
+  EXPECT_FALSE(exists(kSetupListSubFileName));
+}
+
+TEST_F(SetupList, SaveKeepsTheNewestTwentyEntries) {
+  struct Case {
+    long declared;
+    int present;
+    int kept;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {19, 19, 19}, {20, 20, 19}, {25, 25, 19}, {99999999999, 20, 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("count " + std::to_string(c.declared));
+    const std::vector<Entry> old = oldEntries(c.present);
+    writeFile(kSetupListFileName, listText(old, c.declared));
+    useAsCurrent(currentEntry());
+
+    ASSERT_EQ(saveSetup(), 0);
+
+    std::vector<Entry> expected = {currentEntry()};
+    expected.insert(expected.end(), old.begin(), old.begin() + c.kept);
+    EXPECT_EQ(readFile(kSetupListFileName), listText(expected));
+    EXPECT_EQ(readFile(kSetupListSubFileName), listText(expected));
+    EXPECT_FALSE(exists(kSetupListTempFileName));
+  }
+}
+
+TEST_F(SetupList, FailedSaveLeavesTheListAsItWas) {
+  const std::string entry = entryText(oldEntry(0));
+  const std::string lastLineCut = entry.substr(0, entry.rfind('\n', entry.size() - 2) + 1);
+  struct Case {
+    const char* label;
+    std::optional<std::string> list;
+    const char* blocked;  // a folder standing where a file is to be written
+    int result;
+    bool listReadable;
+    const char* full = nullptr;  // a file whose writes fail for want of room
+  };
+  const Case cases[] = {
+      {"no list, temporary file blocked", std::nullopt, kSetupListTempFileName, 3, false},
+      {"empty", "", nullptr, 1, false},
+      {"bad header", "<->\n1\n" + entry, nullptr, 1, false},
+      {"header only", "<-><->\n", nullptr, 1, false},
+      {"count not a number", "<-><->\nx\n" + entry, nullptr, 1, false},
+      {"count with a sign", "<-><->\n+1\n" + entry, nullptr, 1, false},
+      {"negative count", "<-><->\n-1\n", nullptr, 1, false},
+      {"count joined to text", "<-><->\n1a\n" + entry, nullptr, 1, false},
+      {"entry line missing", "<-><->\n2\n" + entry + lastLineCut, nullptr, 3, false},
+      {"sub file blocked", "<-><->\n1\n" + entry, kSetupListSubFileName, 3, true},
+      {"temporary file blocked", "<-><->\n1\n" + entry, kSetupListTempFileName, 3, true},
+      {"no list, temporary file full", std::nullopt, nullptr, 3, false, kSetupListTempFileName},
+      {"sub file full", "<-><->\n1\n" + entry, nullptr, 3, true, kSetupListSubFileName},
+      {"temporary file full", "<-><->\n1\n" + entry, nullptr, 3, true, kSetupListTempFileName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(kSetupListFileName);
+    fs::remove_all(kSetupListSubFileName);
+    fs::remove_all(kSetupListTempFileName);
+    if (c.list) writeFile(kSetupListFileName, *c.list);
+    if (c.blocked) fs::create_directory(c.blocked);
+    if (c.full) fs::create_symlink("/dev/full", c.full);
+    useAsCurrent(currentEntry());
+
+    EXPECT_EQ(saveSetup(), c.result);
+
+    if (c.list) {
+      EXPECT_EQ(readFile(kSetupListFileName), *c.list);
+    } else {
+      EXPECT_FALSE(exists(kSetupListFileName));
+    }
+    const bool tempBlocked = c.blocked && std::string(c.blocked) == kSetupListTempFileName;
+    EXPECT_EQ(fs::symlink_status(kSetupListTempFileName).type(),
+              tempBlocked ? fs::file_type::directory : fs::file_type::not_found);
+    EXPECT_EQ(readSetupList(), c.listReadable ? 0 : 1);
+  }
+}
+
+TEST_F(SetupList, AListThatCannotBeOpenedIsNotReplaced) {
+  fs::create_symlink(kSetupListFileName, kSetupListFileName);
+  useAsCurrent(currentEntry());
+
+  EXPECT_EQ(saveSetup(), 3);
+  EXPECT_TRUE(fs::is_symlink(kSetupListFileName));
+  EXPECT_FALSE(exists(kSetupListTempFileName));
+  EXPECT_EQ(readSetupList(), 1);
+}
+
+TEST_F(SetupList, CrlfLinesReadLikeLfLines) {
+  Entry second = oldEntry(1);
+  second.cols = 2;
+  second.rows = 2;
+  second.order = {4, 3};
+  second.flags = {1, 0, 0, 1};
+  const std::vector<Entry> entries = {oldEntry(0), second};
+  for (const char* ending : {"LF", "CRLF"}) {
+    SCOPED_TRACE(ending);
+    const std::string lf = listText(entries, 2);
+    writeFile(kSetupListFileName, std::string(ending) == "LF" ? lf : withCrlf(lf));
+
+    ASSERT_EQ(readSetupList(), 0);
+    ASSERT_EQ(app.savedSetCount, 2);
+    EXPECT_STREQ(app.savedSets[1].name, "old1.png");
+    EXPECT_STREQ(app.savedSets[1].comment, "comment 1");
+    EXPECT_STREQ(app.savedSets[1].sizeXText, "11");
+    EXPECT_STREQ(app.savedSets[1].rowsText, "2");
+
+    ASSERT_EQ(readChosenDetails(2), 0);
+    EXPECT_STREQ(app.chosenName, "old1.png");
+    EXPECT_STREQ(app.chosenComment, "comment 1");
+    EXPECT_EQ(app.chosenSizeX, 11);
+    EXPECT_EQ(app.chosenSizeY, 20);
+    ASSERT_EQ(readChosenSetup(2), 0);
+    EXPECT_EQ(app.cols, 2);
+    EXPECT_EQ(app.rows, 2);
+    EXPECT_EQ(app.sequenceCount, 2);
+    EXPECT_EQ(std::vector<int>(app.sequence, app.sequence + kSequenceSlots), sequenceOf(second));
+    ASSERT_EQ(app.loadedCellFlagCount, 4);
+    EXPECT_EQ(std::vector<int>(app.loadedCellFlags, app.loadedCellFlags + 4), second.flags);
+
+    // A save writes the copied entries with this platform's line ends.
+    useAsCurrent(currentEntry());
+    ASSERT_EQ(saveSetup(), 0);
+    EXPECT_EQ(readFile(kSetupListFileName), listText({currentEntry(), oldEntry(0), second}));
+  }
+}
+
+TEST_F(SetupList, ReadSetupEntryTakesTheListAfterItsCount) {
+  Entry wide = oldEntry(0);
+  wide.sizeX = 99999;
+  wide.sizeY = 12345;
+  wide.cols = 999;
+  wide.rows = 1;
+  wide.flags.assign(999, 1);
+  writeFile(kSetupListFileName, listText({wide, oldEntry(1)}, 2));
+
+  std::FILE* file = std::fopen(kSetupListFileName, "r");
+  ASSERT_NE(file, nullptr);
+  char header[100];
+  int count = 0;
+  ASSERT_NE(std::fgets(header, sizeof header, file), nullptr);
+  ASSERT_EQ(std::fscanf(file, "%d", &count), 1);
+  SavedSet set{};
+  EXPECT_EQ(readSetupEntry(file, set, 0), 0);
+  EXPECT_STREQ(set.sizeXText, "99999");
+  EXPECT_STREQ(set.sizeYText, "12345");
+  EXPECT_STREQ(set.colsText, "999");
+  EXPECT_STREQ(set.rowsText, "1");
+  EXPECT_EQ(readSetupEntry(file, set, 1), 0);
+  EXPECT_STREQ(set.name, "old1.png");
+  EXPECT_STREQ(set.comment, "comment 1");
+  EXPECT_EQ(readSetupEntry(file, set, 2), 1);
+  EXPECT_STREQ(set.name, "old1.png");
+  std::fclose(file);
+}
+
+TEST_F(SetupList, HandEditedEntriesFailToLoadAndChangeNothing) {
+  Entry good;
+  good.name = "walk.png";
+  good.sizeX = 64;
+  good.sizeY = 32;
+  good.cols = 2;
+  good.rows = 2;
+  good.order = {4, 3};
+  good.flags = {1, 0, 1, 1};
+  good.comment = "c";
+  auto sequenceWith = [](int slot, int value) {
+    std::vector<int> sequence(kSequenceSlots, 0);
+    sequence[0] = 4;
+    sequence[static_cast<size_t>(slot)] = value;
+    return joined(sequence);
+  };
+  const std::string zeros109 = joined(std::vector<int>(109, 0));
+
+  // Lines of the file: 0 header, 1 count, 2 entry header, 3 name, 4 sizeX,
+  // 5 sizeY, 6 cols, 7 rows, 8 sequence, 9 flags, 10 comment.
+  // Which reads fail besides readChosenSetup.
+  enum Fails { SetupOnly, Details, ListAndDetails };
+  struct Case {
+    const char* label;
+    int line;
+    std::optional<std::string> text;  // replaces span lines from line; none: they are removed
+    Fails fails;
+    int k = 1;
+    int span = 1;
+  };
+  const Case cases[] = {
+      {"cols 0", 6, "0", ListAndDetails},
+      {"cols 1000", 6, "1000", ListAndDetails},
+      {"rows 0", 7, "0", ListAndDetails},
+      {"size 0", 4, "0", ListAndDetails},
+      {"size 100000", 5, "100000", ListAndDetails},
+      {"size with a sign", 4, "+64", ListAndDetails},
+      {"cols negative", 6, "-2", ListAndDetails},
+      {"rows with text", 7, "2x", ListAndDetails},
+      {"cols empty", 6, "", ListAndDetails},
+      {"two numbers on the size line", 4, "64 32", ListAndDetails},
+      {"entry header changed", 2, "<->", ListAndDetails},
+      {"list count 0", 1, "0", Details},
+      {"name line missing", 3, std::nullopt, ListAndDetails},
+      {"comment line missing", 10, std::nullopt, ListAndDetails},
+      {"k beyond the count", 0, "<-><->", Details, 2},
+      {"k 0", 0, "<-><->", Details, 0},
+      {"cell 0 before the end", 8, "4 0 3 " + joined(std::vector<int>(107, 0)), SetupOnly},
+      {"cell beyond the split", 8, "4 5 " + joined(std::vector<int>(108, 0)), SetupOnly},
+      {"number after the first 0", 8, sequenceWith(50, 2), SetupOnly},
+      {"slot 107 after the first 0", 8, sequenceWith(107, 1), SetupOnly},
+      {"slot 108 nonzero", 8, sequenceWith(108, 1), SetupOnly},
+      {"109 cell numbers", 8, joined(std::vector<int>(109, 1)) + " 0", SetupOnly},
+      {"slot 109 is 2", 8, sequenceWith(109, 2), SetupOnly},
+      {"109 sequence numbers", 8, zeros109, SetupOnly},
+      {"no cell in the order", 8, zeros109 + " 0", SetupOnly},
+      {"111 sequence numbers", 8, zeros109 + " 0 0", SetupOnly},
+      {"sequence with a sign", 8, "+4 " + joined(std::vector<int>(109, 0)), SetupOnly},
+      {"3 flags", 9, "1 0 1", SetupOnly},
+      {"5 flags", 9, "1 0 1 1 0", SetupOnly},
+      {"flag 2", 9, "1 0 2 1", SetupOnly},
+      {"flag with a sign", 9, "1 -0 1 1", SetupOnly},
+      {"flags split by commas", 9, "1,0,1,1", SetupOnly},
+      {"flags line missing", 9, std::nullopt, ListAndDetails},
+      {"split changed since the details", 6, "4\n1", SetupOnly, 1, 2},
+  };
+
+  const std::vector<int> beforeSequence = [] {
+    std::vector<int> s(kSequenceSlots, 0);
+    s[0] = 9;
+    s[1] = 8;
+    return s;
+  }();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> lines;
+    std::string text = listText({good});
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = text.find('\n', start);
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    lines.erase(lines.begin() + c.line, lines.begin() + c.line + c.span);
+    if (c.text) lines.insert(lines.begin() + c.line, *c.text);
+    text.clear();
+    for (const std::string& line : lines) text += line + "\n";
+    writeFile(kSetupListFileName, text);
+
+    std::free(app.loadedCellFlags);
+    app.loadedCellFlags = static_cast<int*>(std::malloc(2 * sizeof(int)));
+    app.loadedCellFlags[0] = 1;
+    app.loadedCellFlags[1] = 0;
+    int* const flagsBefore = app.loadedCellFlags;
+    app.loadedCellFlagCount = 2;
+    app.cols = 3;
+    app.rows = 5;
+    std::copy(beforeSequence.begin(), beforeSequence.end(), app.sequence);
+    app.sequenceCount = 2;
+    app.savedSetCount = 7;
+    std::strcpy(app.chosenName, "before");
+
+    const bool listFails = c.fails == ListAndDetails;
+    const bool detailsFail = c.fails != SetupOnly;
+    EXPECT_EQ(readSetupList(), listFails ? 1 : 0);
+    if (listFails) {
+      EXPECT_EQ(app.savedSetCount, 7);
+    }
+    EXPECT_EQ(readChosenDetails(c.k), detailsFail ? 1 : 0);
+    if (detailsFail) {
+      EXPECT_STREQ(app.chosenName, "before");
+    }
+    // As if the details had been read from the file before it was edited.
+    app.chosenCols = 2;
+    app.chosenRows = 2;
+    EXPECT_EQ(readChosenSetup(c.k), 1);
+
+    EXPECT_EQ(app.cols, 3);
+    EXPECT_EQ(app.rows, 5);
+    EXPECT_EQ(std::vector<int>(app.sequence, app.sequence + kSequenceSlots), beforeSequence);
+    EXPECT_EQ(app.sequenceCount, 2);
+    EXPECT_EQ(app.loadedCellFlags, flagsBefore);
+    EXPECT_EQ(app.loadedCellFlagCount, 2);
+    EXPECT_EQ(app.loadedCellFlags[0], 1);
+  }
+}
+
+TEST_F(SetupList, EntriesAtTheLimitsLoad) {
+  Entry full;
+  full.name = "strip.png";
+  full.sizeX = 99999;
+  full.sizeY = 1;
+  full.cols = 999;
+  full.rows = 1;
+  full.order.assign(kMaxSequenceEntries, 999);
+  full.flagSlot = 1;
+  full.flags.assign(999, 1);
+  full.comment = "full";
+  Entry single = oldEntry(2);
+  single.order = {1};
+  // Blanks around the count and the numbers are allowed; the rest of the count line is ignored.
+  std::string text = listText({full, single});
+  text.replace(text.find("\n2\n"), 3, "\n 2  3\n");
+  text.replace(text.find("\n99999\n"), 7, "\n 99999 \n");
+  writeFile(kSetupListFileName, text);
+
+  ASSERT_EQ(readSetupList(), 0);
+  ASSERT_EQ(app.savedSetCount, 2);
+  EXPECT_STREQ(app.savedSets[0].sizeXText, "99999");
+
+  ASSERT_EQ(readChosenDetails(1), 0);
+  EXPECT_EQ(app.chosenSizeX, 99999);
+  EXPECT_EQ(app.chosenCols, 999);
+  ASSERT_EQ(readChosenSetup(1), 0);
+  EXPECT_EQ(app.sequenceCount, kMaxSequenceEntries);
+  EXPECT_EQ(std::vector<int>(app.sequence, app.sequence + kSequenceSlots), sequenceOf(full));
+  EXPECT_EQ(app.loadedCellFlagCount, 999);
+
+  ASSERT_EQ(readChosenDetails(2), 0);
+  ASSERT_EQ(readChosenSetup(2), 0);
+  EXPECT_EQ(app.sequenceCount, 1);
+  EXPECT_EQ(app.cols, single.cols);
+  EXPECT_EQ(app.loadedCellFlagCount, single.cols * single.rows);
+}
+
+TEST_F(SetupList, Cp932NameAndCommentRoundTrip) {
+  Entry japanese = currentEntry();
+  japanese.name = "\x95\x5c\x8e\xa6\x83\x5c.png";   // 表示ソ.png: trail bytes that are '\\'
+  japanese.comment = "\x83\x65\x83\x58\x83\x67";  // テスト
+  useAsCurrent(japanese);
+
+  ASSERT_EQ(saveSetup(), 0);
+  EXPECT_EQ(readFile(kSetupListFileName), listText({japanese}));
+  ASSERT_EQ(readSetupList(), 0);
+  EXPECT_EQ(std::string(app.savedSets[0].name), japanese.name);
+  EXPECT_EQ(std::string(app.savedSets[0].comment), japanese.comment);
+  ASSERT_EQ(readChosenDetails(1), 0);
+  EXPECT_EQ(std::string(app.chosenName), japanese.name);
+  EXPECT_EQ(std::string(app.chosenComment), japanese.comment);
+}
+
+TEST_F(SetupList, LineEndsInANameOrCommentDoNotSplitTheEntry) {
+  Entry odd = currentEntry();
+  odd.name = "a\nb.png";
+  odd.comment = "x\r\ny";
+  useAsCurrent(odd);
+  ASSERT_EQ(saveSetup(), 0);
+  useAsCurrent(currentEntry());
+  ASSERT_EQ(saveSetup(), 0);
+
+  ASSERT_EQ(readSetupList(), 0);
+  ASSERT_EQ(app.savedSetCount, 2);
+  EXPECT_STREQ(app.savedSets[1].name, "a");
+  EXPECT_STREQ(app.savedSets[1].comment, "x");
+}
+
+TEST_F(SetupList, LongNamesAndCommentsAreCutAtACharacterBoundary) {
+  std::string hyo75;
+  for (int i = 0; i < 75; ++i) hyo75 += "\x95\x5c";
+  struct Case {
+    std::string text;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {hyo75, hyo75.substr(0, 98)},
+      {"a" + hyo75, "a" + hyo75.substr(0, 98)},
+      {std::string(150, 'x'), std::string(99, 'x')},
+      {"ab\x95", "ab"},  // a lead byte that ends the line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept.size());
+    Entry e = oldEntry(0);
+    e.name = c.text;
+    e.comment = c.text;
+    writeFile(kSetupListFileName, listText({e}));
+
+    ASSERT_EQ(readSetupList(), 0);
+    EXPECT_EQ(std::string(app.savedSets[0].name), c.kept);
+    EXPECT_EQ(std::string(app.savedSets[0].comment), c.kept);
+    ASSERT_EQ(readChosenDetails(1), 0);
+    EXPECT_EQ(std::string(app.chosenName), c.kept);
+    EXPECT_EQ(std::string(app.chosenComment), c.kept);
+  }
+}
+
+TEST_F(SetupList, ListShowsAtMostTwentyEntries) {
+  struct Case {
+    long declared;
+    int present;
+    int listed;
+  };
+  const Case cases[] = {{0, 0, 0}, {20, 20, 20}, {25, 25, 20}, {99999999999, 20, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declared);
+    writeFile(kSetupListFileName, listText(oldEntries(c.present), c.declared));
+    ASSERT_EQ(readSetupList(), 0);
+    ASSERT_EQ(app.savedSetCount, c.listed);
+    for (int i = 0; i < c.listed; ++i) EXPECT_EQ(std::string(app.savedSets[i].name), oldEntry(i).name);
+  }
+}
+
+TEST_F(SetupList, LongFlagsLinesSurviveSaveListAndLoad) {
+  Entry big;
+  big.name = "big.png";
+  big.sizeX = 3200;
+  big.sizeY = 3200;
+  big.cols = 320;
+  big.rows = 320;
+  big.order = {320 * 320, 1, 5000};
+  for (int i = 0; i < 320 * 320; ++i) big.flags.push_back(i % 3 == 0 ? 1 : 0);
+  big.comment = "big";
+  useAsCurrent(big);
+  ASSERT_EQ(saveSetup(), 0);
+  // A second save moves the long entry through the copy.
+  useAsCurrent(currentEntry());
+  ASSERT_EQ(saveSetup(), 0);
+  EXPECT_EQ(readFile(kSetupListFileName), listText({currentEntry(), big}));
+
+  ASSERT_EQ(readSetupList(), 0);
+  ASSERT_EQ(app.savedSetCount, 2);
+  EXPECT_STREQ(app.savedSets[1].colsText, "320");
+  EXPECT_STREQ(app.savedSets[1].comment, "big");
+  ASSERT_EQ(readChosenDetails(2), 0);
+  ASSERT_EQ(readChosenSetup(2), 0);
+  EXPECT_EQ(app.cols, 320);
+  EXPECT_EQ(app.rows, 320);
+  EXPECT_EQ(app.sequenceCount, 3);
+  EXPECT_EQ(std::vector<int>(app.sequence, app.sequence + kSequenceSlots), sequenceOf(big));
+  ASSERT_EQ(app.loadedCellFlagCount, 320 * 320);
+  EXPECT_EQ(std::vector<int>(app.loadedCellFlags, app.loadedCellFlags + 320 * 320), big.flags);
+}
+
+}  // namespace
