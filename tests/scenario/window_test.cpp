@@ -40,16 +40,6 @@ struct XServer {
   pid_t pid = -1;
   std::string display;
   XServer() {
-    // A server that goes away at once (a display taken by a dying one) is started again.
-    for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) {
-      start();
-      if (!display.empty() && capture("DISPLAY=" + display + " xdotool getdisplaygeometry 2>/dev/null").empty()) {
-        stop();
-      }
-    }
-  }
-  ~XServer() { stop(); }
-  void start() {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid = fork();
@@ -61,21 +51,23 @@ struct XServer {
       _exit(127);
     }
     close(fds[1]);
-    char buffer[32] = {};
-    ssize_t n;
-    do {
-      n = read(fds[0], buffer, sizeof buffer - 1);
-    } while (n < 0 && errno == EINTR);
+    // The server writes the number and its line end apart; both are read before
+    // the pipe closes, or its second write would fail and stop it.
+    std::string number;
+    char c = 0;
+    ssize_t n = 0;
+    while ((n = read(fds[0], &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
+      if (n == 1 && c == '\n') break;
+      if (n == 1) number += c;
+    }
     close(fds[0]);
-    if (n > 0) display = ":" + std::string(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+    if (!number.empty()) display = ":" + number;
   }
-  void stop() {
+  ~XServer() {
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
-    pid = -1;
-    display.clear();
   }
 };
 
