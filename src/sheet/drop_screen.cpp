@@ -9,14 +9,7 @@
 void dropScreenLogic() {
   kitAcceptDrops(1);
   kitShowPointer(1);
-  const int waiting = kitDropCount();
-  if (waiting >= 2) {
-    app.subState = 1;
-    kitForgetDrops();
-    kitClearScreen();
-    return;
-  }
-  if (waiting == 0) return;
+  if (!oneDropWaiting()) return;
   DropInfo drop{};
   if (takeDrops(&drop, 1)) {
     // Without memory for the record the banner asks to try again, here.

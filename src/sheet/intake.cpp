@@ -42,6 +42,16 @@ bool takeOneDrop(DropInfo& drop, int& pixelImage) {
 
 }  // namespace
 
+int oneDropWaiting() {
+  const int waiting = kitDropCount();
+  if (waiting >= 2) {
+    app.subState = 1;
+    kitForgetDrops();
+    kitClearScreen();
+  }
+  return waiting == 1 ? 1 : 0;
+}
+
 int takeDrops(DropInfo* drops, int count) {
   int pixelImage = -1;
   for (int i = 0; i < count; ++i) {

@@ -5,6 +5,9 @@
 
 #include "app/app_state.h"
 
+// 1 when exactly one dropped file waits. Two or more are all forgotten, with
+// subState 1 (the one-image message), and the frame drawn so far is cleared.
+int oneDropWaiting();
 // Takes count waiting dropped files into drops; 1 when all were accepted
 // (the last one's pixel image becomes softImage), 0 at the first refusal.
 int takeDrops(DropInfo* drops, int count);

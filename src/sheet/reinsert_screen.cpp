@@ -51,14 +51,7 @@ void reinsertScreenLogic() {
     kitAcceptDrops(0);
     return;
   }
-  const int waiting = kitDropCount();
-  if (waiting >= 2) {
-    app.subState = 1;
-    kitForgetDrops();
-    kitClearScreen();
-    return;
-  }
-  if (waiting == 0) return;
+  if (!oneDropWaiting()) return;
   DropInfo drop{};
   if (takeDrops(&drop, 1)) {
     if (replaceSheet(drop)) {

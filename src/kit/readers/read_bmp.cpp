@@ -1,11 +1,11 @@
 // Windows and OS/2 bitmaps: palettes of 1 to 8 bits, RLE8, RLE4 and OS/2's
 // RLE24, and 16/24/32-bit pixels with the default layout or with channel masks.
 // Embedded JPEG or PNG data, OS/2 Huffman coding and other codes are refused.
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "kit/readers/channel_mask.h"
 #include "kit/readers/image_readers.h"
 
 namespace {
@@ -27,35 +27,6 @@ int le16(const unsigned char* p) { return p[0] | p[1] << 8; }
 
 std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   return a << 24 | r << 16 | g << 8 | b;
-}
-
-// One channel of a 16/24/32-bit pixel; a channel without a mask reads as its fixed value.
-struct Channel {
-  int shift = 0;
-  int bits = 0;
-  std::uint32_t field = 0;
-  std::uint32_t fixed = 0;
-};
-
-// Masks with holes, or with bits beyond the pixel, cannot be read as one channel.
-bool makeChannel(std::uint32_t mask, int bitCount, std::uint32_t fixed, Channel& out) {
-  out = Channel{};
-  out.fixed = fixed;
-  if (mask == 0) return true;
-  if (bitCount < 32 && (mask >> bitCount) != 0) return false;
-  out.shift = std::countr_zero(mask);
-  out.field = mask >> out.shift;
-  out.bits = std::popcount(out.field);
-  return (out.field & (out.field + 1)) == 0;
-}
-
-// Full scale gives 255 at every width: narrow fields round to the nearest
-// 8-bit value, wide ones keep their top eight bits.
-std::uint32_t channelValue(std::uint32_t pixel, const Channel& channel) {
-  if (channel.field == 0) return channel.fixed;
-  const std::uint32_t value = (pixel >> channel.shift) & channel.field;
-  if (channel.bits >= 8) return value >> (channel.bits - 8);
-  return (value * 255 + channel.field / 2) / channel.field;
 }
 
 struct Bitmap {

@@ -1,11 +1,11 @@
 // DirectDraw Surface files: the top level of the first surface only, either
 // uncompressed with channel masks (RGB, luminance, alpha) or block-compressed
 // as DXT1 to DXT5. DX10 headers and other codes are refused.
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "kit/readers/channel_mask.h"
 #include "kit/readers/image_readers.h"
 
 namespace {
@@ -29,39 +29,6 @@ constexpr std::uint32_t fourCc(const char (&code)[5]) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
          static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16 |
          static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24;
-}
-
-// Where one channel sits in an uncompressed pixel; a channel without bits reads
-// as its fixed value.
-struct Channel {
-  int shift = 0;
-  int bits = 0;
-  std::uint32_t field = 0;
-  std::uint32_t fixed = 0;
-};
-
-// Masks with holes or with bits beyond the pixel cannot be read as one channel.
-bool makeChannel(std::uint32_t mask, int bitCount, std::uint32_t fixed, Channel& out) {
-  out = Channel{};
-  out.fixed = fixed;
-  if (mask == 0) return true;
-  if (bitCount < 32 && (mask >> bitCount) != 0) return false;
-  int shift = std::countr_zero(mask);
-  std::uint32_t field = mask >> shift;
-  if ((field & (field + 1)) != 0) return false;
-  out.shift = shift;
-  out.bits = std::popcount(field);
-  out.field = field;
-  return true;
-}
-
-// Narrow fields round to the nearest 8-bit value, so full scale gives 255;
-// wide ones keep their top eight bits.
-std::uint32_t channelValue(std::uint32_t pixel, const Channel& channel) {
-  if (channel.bits == 0) return channel.fixed;
-  std::uint32_t value = (pixel >> channel.shift) & channel.field;
-  if (channel.bits >= 8) return value >> (channel.bits - 8);
-  return (value * 255 + channel.field / 2) / channel.field;
 }
 
 enum class Encoding { Masked, Bc1, Bc2, Bc3 };
