@@ -374,14 +374,39 @@ int readSetupList() {
   return 0;
 }
 
-int readChosenDetails(int k) {
+namespace {
+
+// Entry k read whole and checked: its numbers, order and flags. An entry that
+// fails here is refused as unreadable, when its row is chosen and again when it
+// is applied (the file may have changed in between).
+int readCheckedEntry(int k, SavedSet& entry, int* sequence, int& sequenceCount, int*& flags) {
   BufferedFile list = openBuffered(kSetupListFileName, "r");
   if (!list.file) return 1;
+  std::FILE* const file = list.file;
   LineBuffer line;
-  SavedSet entry{};
-  const int result = seekEntry(list.file, line, k) || readEntry(list.file, line, entry) ? 1 : 0;
+  int result = seekEntry(file, line, k) || readEntryTop(file, line, entry) ? 1 : 0;
+  if (result == 0) {
+    const long cellTotal = std::atol(entry.colsText) * std::atol(entry.rowsText);
+    result = readLine(file, line) || parseSequence(line, cellTotal, sequence, sequenceCount) ||
+                     readLine(file, line) || parseFlags(line, cellTotal, flags) || readLine(file, line)
+                 ? 1
+                 : 0;
+    if (result == 0) keepText(entry.comment, line);
+  }
   closeBuffered(list);
   std::free(line.text);
+  return result;
+}
+
+}  // namespace
+
+int readChosenDetails(int k) {
+  SavedSet entry{};
+  int sequence[kSequenceSlots];
+  int sequenceCount = 0;
+  int* flags = nullptr;
+  const int result = readCheckedEntry(k, entry, sequence, sequenceCount, flags);
+  std::free(flags);
   if (result != 0) return 1;
   std::memcpy(app.chosenName, entry.name, sizeof app.chosenName);
   std::memcpy(app.chosenComment, entry.comment, sizeof app.chosenComment);
@@ -393,25 +418,15 @@ int readChosenDetails(int k) {
 }
 
 int readChosenSetup(int k) {
-  BufferedFile list = openBuffered(kSetupListFileName, "r");
-  if (!list.file) return 1;
-  std::FILE* const file = list.file;
-  LineBuffer line;
   SavedSet entry{};
   int sequence[kSequenceSlots];
   int sequenceCount = 0;
   int* flags = nullptr;
-  const long cellTotal = static_cast<long>(app.chosenCols) * app.chosenRows;
-  // The whole entry is checked, its comment line too, and its split must still
-  // be the chosen one, as the file may have changed since.
-  const int result = seekEntry(file, line, k) || readEntryTop(file, line, entry) ||
-                             std::atoi(entry.colsText) != app.chosenCols || std::atoi(entry.rowsText) != app.chosenRows ||
-                             readLine(file, line) || parseSequence(line, cellTotal, sequence, sequenceCount) ||
-                             readLine(file, line) || parseFlags(line, cellTotal, flags) || readLine(file, line)
+  // Its split must still be the chosen one.
+  const int result = readCheckedEntry(k, entry, sequence, sequenceCount, flags) ||
+                             std::atoi(entry.colsText) != app.chosenCols || std::atoi(entry.rowsText) != app.chosenRows
                          ? 1
                          : 0;
-  closeBuffered(list);
-  std::free(line.text);
   if (result != 0) {
     std::free(flags);
     return 1;
@@ -422,6 +437,6 @@ int readChosenSetup(int k) {
   app.sequenceCount = sequenceCount;
   std::free(app.loadedCellFlags);
   app.loadedCellFlags = flags;
-  app.loadedCellFlagCount = static_cast<int>(cellTotal);
+  app.loadedCellFlagCount = app.cols * app.rows;
   return 0;
 }

@@ -34,7 +34,8 @@ int readSetupEntry(std::FILE* file, SavedSet& set, int index);
 int readSetupList();
 
 // Fills chosenName, chosenComment, chosenSizeX/Y and chosenCols/Rows from
-// entry k (1-based, newest first). 0 read; 1 failed, the chosen fields unchanged.
+// entry k (1-based, newest first). The whole entry is checked, its order and
+// flags too. 0 read; 1 failed, the chosen fields unchanged.
 int readChosenDetails(int k);
 
 // Applies entry k, read by readChosenDetails(k) before: cols, rows, sequence,

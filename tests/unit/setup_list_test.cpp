@@ -339,7 +339,8 @@ TEST_F(SetupList, HandEditedEntriesFailToLoadAndChangeNothing) {
 
   // Lines of the file: 0 header, 1 count, 2 entry header, 3 name, 4 sizeX,
   // 5 sizeY, 6 cols, 7 rows, 8 sequence, 9 flags, 10 comment.
-  // Which reads fail besides readChosenSetup.
+  // Which reads fail besides readChosenSetup: the list reads the numbers and
+  // texts of every entry; choosing an entry checks all of it.
   enum Fails { SetupOnly, Details, ListAndDetails };
   struct Case {
     const char* label;
@@ -366,22 +367,22 @@ TEST_F(SetupList, HandEditedEntriesFailToLoadAndChangeNothing) {
       {"comment line missing", 10, std::nullopt, ListAndDetails},
       {"k beyond the count", 0, "<-><->", Details, 2},
       {"k 0", 0, "<-><->", Details, 0},
-      {"cell 0 before the end", 8, "4 0 3 " + joined(std::vector<int>(107, 0)), SetupOnly},
-      {"cell beyond the split", 8, "4 5 " + joined(std::vector<int>(108, 0)), SetupOnly},
-      {"number after the first 0", 8, sequenceWith(50, 2), SetupOnly},
-      {"slot 107 after the first 0", 8, sequenceWith(107, 1), SetupOnly},
-      {"slot 108 nonzero", 8, sequenceWith(108, 1), SetupOnly},
-      {"109 cell numbers", 8, joined(std::vector<int>(109, 1)) + " 0", SetupOnly},
-      {"slot 109 is 2", 8, sequenceWith(109, 2), SetupOnly},
-      {"109 sequence numbers", 8, zeros109, SetupOnly},
-      {"no cell in the order", 8, zeros109 + " 0", SetupOnly},
-      {"111 sequence numbers", 8, zeros109 + " 0 0", SetupOnly},
-      {"sequence with a sign", 8, "+4 " + joined(std::vector<int>(109, 0)), SetupOnly},
-      {"3 flags", 9, "1 0 1", SetupOnly},
-      {"5 flags", 9, "1 0 1 1 0", SetupOnly},
-      {"flag 2", 9, "1 0 2 1", SetupOnly},
-      {"flag with a sign", 9, "1 -0 1 1", SetupOnly},
-      {"flags split by commas", 9, "1,0,1,1", SetupOnly},
+      {"cell 0 before the end", 8, "4 0 3 " + joined(std::vector<int>(107, 0)), Details},
+      {"cell beyond the split", 8, "4 5 " + joined(std::vector<int>(108, 0)), Details},
+      {"number after the first 0", 8, sequenceWith(50, 2), Details},
+      {"slot 107 after the first 0", 8, sequenceWith(107, 1), Details},
+      {"slot 108 nonzero", 8, sequenceWith(108, 1), Details},
+      {"109 cell numbers", 8, joined(std::vector<int>(109, 1)) + " 0", Details},
+      {"slot 109 is 2", 8, sequenceWith(109, 2), Details},
+      {"109 sequence numbers", 8, zeros109, Details},
+      {"no cell in the order", 8, zeros109 + " 0", Details},
+      {"111 sequence numbers", 8, zeros109 + " 0 0", Details},
+      {"sequence with a sign", 8, "+4 " + joined(std::vector<int>(109, 0)), Details},
+      {"3 flags", 9, "1 0 1", Details},
+      {"5 flags", 9, "1 0 1 1 0", Details},
+      {"flag 2", 9, "1 0 2 1", Details},
+      {"flag with a sign", 9, "1 -0 1 1", Details},
+      {"flags split by commas", 9, "1,0,1,1", Details},
       {"flags line missing", 9, std::nullopt, ListAndDetails},
       {"split changed since the details", 6, "4\n1", SetupOnly, 1, 2},
   };
