@@ -127,6 +127,13 @@ TEST(Window, RealWindowSwitchesBackgroundAndEndsOnEscape) {
   if (program == 0) {
     setenv("DISPLAY", server.display.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
+    // The window system's libraries that SDL loads and unloads again (GL, D-Bus)
+    // leave allocations at exit that LeakSanitizer can name no library for, so
+    // no suppression can match them. Memory errors are still reported here, and
+    // leaks of the program's own code in every replay test.
+    if (const char* options = std::getenv("ASAN_OPTIONS")) {
+      setenv("ASAN_OPTIONS", (std::string(options) + ":detect_leaks=0").c_str(), 1);
+    }
     if (chdir(dir.path.c_str()) != 0) _exit(126);
     execl(KAVRIN_BINARY, KAVRIN_BINARY, static_cast<char*>(nullptr));
     _exit(127);
