@@ -7,28 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "support/replay_steps.h"
 #include "support/test_support.h"
 
 namespace {
-
-std::string click(int x, int y, const char* button = "left") {
-  return "click " + std::to_string(x) + " " + std::to_string(y) + " " + button + "\n";
-}
-
-std::string typeNumber(int n) {
-  std::string keys;
-  for (char d : std::to_string(n)) keys += std::string("tap ") + d + "\n";
-  return keys;
-}
-
-// A sheet of at most 320 × 240 is shown at its own size around the window centre.
-// From the drop to OrderScreen: "はい", the two counts typed, "次へ".
-std::string toOrderScreen(const std::string& file, int w, int h, int cols, int rows) {
-  const int viewLeft = 320 - w / 2;
-  const int x0 = viewLeft / 2 - 107 / 2;  // "12345×12345" centred over [0, viewLeft)
-  return "drop " + file + "\nframe 2\n" + click(250, 385) + "frame\n" + click(x0 + 20, 310) + typeNumber(cols) +
-         click(x0 + 90, 310) + typeNumber(rows) + click(600, 470) + click(320, 385);
-}
 
 // The sheet: 100 × 50, split 2 × 1 into two 50 × 50 cells of one colour each.
 // On OrderScreen the cells lie at (110, 215) and (160, 215); in playback the

@@ -10,30 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "support/replay_steps.h"
 #include "support/test_support.h"
 
 namespace {
-
-struct View {
-  int left, top, right, bottom;
-};
-
-// Where ConfirmScreen shows a sheet of this size.
-View viewFor(int w, int h) {
-  if (w <= 320 && h <= 240) return {320 - w / 2, 240 - h / 2, 320 - w / 2 + w, 240 - h / 2 + h};
-  const double a = 320.0 / w, b = 240.0 / h;
-  const double s = b < a ? b : a;
-  return {static_cast<int>(320.0 - w * s / 2.0), static_cast<int>(240.0 - h * s / 2.0),
-          static_cast<int>(w * s / 2.0 + 320.0), static_cast<int>(h * s / 2.0 + 240.0)};
-}
-
-std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
-
-std::string typeNumber(int n) {
-  std::string keys;
-  for (char d : std::to_string(n)) keys += std::string("tap ") + d + "\n";
-  return keys;
-}
 
 std::string press(int x, int y) {
   return "move " + std::to_string(x) + " " + std::to_string(y) + "\npress left\nframe\n";
@@ -45,21 +25,6 @@ const std::string kPlay = click(403, 405);          // "再　生" on PlaybackSc
 const std::string kChangeImage = click(160, 437);   // "この設定ままアニメ画像を変える"
 const std::string kTransparent = click(60, 32);     // "透過色を指定する"
 const std::string kCentredBack = click(320, 405);   // "前に戻る" of TransparentScreen and ReinsertScreen
-
-// From program start to PlaybackScreen, its entry pass done: the sheet split
-// cols × rows and the given cells (1-based) clicked in order.
-std::string toPlayback(const std::string& file, int w, int h, int cols, int rows, const std::vector<int>& order) {
-  const View v = viewFor(w, h);
-  const int x0 = v.left / 2 - 107 / 2;  // "12345×12345" centred over [0, viewLeft)
-  std::string script = "drop " + file + "\nframe 2\n" + click(250, 385) + "frame\n" + click(x0 + 20, 310) +
-                       typeNumber(cols) + click(x0 + 90, 310) + typeNumber(rows) + click(600, 470) +
-                       click(320, 385);
-  const int pw = (v.right - v.left) / cols, ph = (v.bottom - v.top) / rows;
-  for (int n : order) {
-    script += click(v.left - 160 + (n - 1) % cols * pw + pw / 2, v.top + (n - 1) / cols * ph + ph / 2);
-  }
-  return script + kStart + "frame 2\n";
-}
 
 // Pixels that tell their own place: red = x % 256, green = y % 256, blue holds
 // the high parts.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/replay_steps.h"
 #include "support/test_support.h"
 
 namespace {
@@ -31,14 +32,6 @@ std::string repeat(const std::string& s, int n) {
   return out;
 }
 
-std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
-
-std::string typeNumber(int n) {
-  std::string keys;
-  for (char d : std::to_string(n)) keys += std::string("tap ") + d + "\n";
-  return keys;
-}
-
 // --- the way to PlaybackScreen -------------------------------------------
 
 // A generated sheet of w × h (at most 320 × 240, so shown at its own size
@@ -49,22 +42,6 @@ void writeSheet(const TempDir& dir, const std::string& name, int w, int h) {
     for (int x = 0; x < w; ++x)
       sheet.argb[y * w + x] = 0xFF000000 | ((x < w / 2 ? 0x2080C0 : 0xE04010) ^ (y < h / 2 ? 0 : 0x00FF00));
   writePng(dir.file(name), sheet);
-}
-
-// From a drop on DropScreen to PlaybackScreen with the entry pass done: "はい",
-// the counts typed into the two fields, "次へ", the cells clicked in order on
-// OrderScreen (the view shifted 160 px left), "スタート".
-std::string toPlayback(const std::string& file, int w, int h, int cols, int rows, const std::vector<int>& order) {
-  const int viewLeft = 320 - w / 2, viewTop = 240 - h / 2;
-  const int x0 = viewLeft / 2 - 107 / 2;  // "12345×12345" centred over [0, viewLeft)
-  std::string s = "drop " + file + "\nframe 2\n" + click(260, 385) + "frame\n" + click(x0 + 20, 310) +
-                  typeNumber(cols) + click(x0 + 90, 310) + typeNumber(rows) + click(600, 470) + click(320, 385);
-  const int pw = w / cols, ph = h / rows;
-  for (int n : order) {
-    const int c = (n - 1) % cols, r = (n - 1) / cols;
-    s += click(viewLeft - 160 + c * pw + pw / 2, viewTop + r * ph + ph / 2);
-  }
-  return s + click(80, 395) + "frame 2\n";
 }
 
 // The walk sheet of the list file's example: 64 × 32, split 2 × 1, cell 2 then cell 1.
