@@ -31,6 +31,9 @@ struct KitState {
   int blendParam = 0;
   KitColor transparentColor = 0;
   KitInput input;
+  // Where the active text input was last drawn, for the input method's window.
+  int textInputX = 0;
+  int textInputY = 0;
 };
 
 KitState& kitState();

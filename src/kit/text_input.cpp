@@ -174,6 +174,8 @@ int kitDrawTextInput(int x, int y, int handle) {
   if (!input) return -1;
   const KitColor white = kitColor(255, 255, 255);
   kitDrawText(x, y, input->text.c_str(), white);
+  kitState().textInputX = x + kitTextWidth(input->text.c_str(), static_cast<int>(input->caret));
+  kitState().textInputY = y;
   // The caret shows for 30 draws and hides for 30, only while this input has the keyboard.
   if (activeInput == handle && (caretBlinkTick++ % 60) < 30) {
     int caretX = x + kitTextWidth(input->text.c_str(), static_cast<int>(input->caret));

@@ -21,6 +21,7 @@ bool focused = true;
 // (a quick tap) still counts as down for one frame.
 bool keyPressedSinceFrame[SDL_NUM_SCANCODES];
 int buttonsPressedSinceFrame = 0;
+SDL_Rect imeCaret{};  // last place given to the input method
 bool textEventsOn = false;
 Uint64 lastPresent = 0;
 Uint64 ticksPerFrame = 0;
@@ -131,6 +132,9 @@ int windowBackendStart() {
   }
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s) directInputOf[s] = directInputCode(static_cast<SDL_Scancode>(s));
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The input method shows the text being composed in its own window, placed
+  // at the comment input's caret.
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   window = SDL_CreateWindow(kitState().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kSurfaceWidth,
                             kSurfaceHeight, SDL_WINDOW_RESIZABLE);
   if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -176,6 +180,15 @@ int windowBackendProcessMessages() {
   while (!focused && !input.quitRequested && input.dropQueue.empty() && SDL_WaitEvent(&event)) handleEvent(event);
   if (input.quitRequested) return -1;
   bool wantText = textInputActive();
+  if (wantText) {
+    const Placement p = placement();
+    KitState& k = kitState();
+    SDL_Rect caret{p.left + k.textInputX * p.scale, p.top + k.textInputY * p.scale, p.scale, 16 * p.scale};
+    if (!SDL_RectEquals(&caret, &imeCaret)) {
+      imeCaret = caret;
+      SDL_SetTextInputRect(&caret);
+    }
+  }
   if (wantText != textEventsOn) {
     if (wantText) {
       SDL_StartTextInput();
