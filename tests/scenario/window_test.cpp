@@ -200,6 +200,19 @@ struct WindowedProgram {
     }
   }
 
+  // Screenshots until the window's pixel (px, py) shows colour, for at most
+  // ten seconds (a sanitizer build starts and draws slowly); the last one.
+  Screenshot waitForPixel(const TempDir& dir, int px, int py, std::uint32_t colour) {
+    Screenshot shot;
+    for (int i = 0; i < 50; ++i) {
+      readGeometry();
+      shot = takeScreenshot(server.display, dir);
+      if (shot.width > 0 && shot.at(left + px, top + py) == colour) break;
+      std::this_thread::sleep_for(200ms);
+    }
+    return shot;
+  }
+
   void run(const std::string& commands) { std::system((x + commands).c_str()); }
   void moveTo(int px, int py) { run("mousemove --window " + window + " " + std::to_string(px) + " " + std::to_string(py)); }
 
@@ -229,11 +242,9 @@ TEST(Window, RealWindowSwitchesBackgroundAndEndsOnEscape) {
   EXPECT_EQ(capture(program.x + "getwindowname " + program.window), "Kavrin ~animation mode~");
 
   program.moveTo(400, 300);
-  std::this_thread::sleep_for(500ms);
-  program.readGeometry();
+  Screenshot dark = program.waitForPixel(dir, 0, 0, 0xFFFFFF);
   EXPECT_EQ(program.width, 640);
   EXPECT_EQ(program.height, 480);
-  Screenshot dark = takeScreenshot(server.display, dir);
   ASSERT_EQ(dark.width, 1024) << "the screenshot could not be read";
   EXPECT_EQ(dark.at(program.left + 320, program.top + 470), 0u) << "the window starts black";
   EXPECT_EQ(dark.at(program.left, program.top), 0xFFFFFFu) << "the background button's outline at the top left";
@@ -245,8 +256,7 @@ TEST(Window, RealWindowSwitchesBackgroundAndEndsOnEscape) {
   program.run("mouseup 1");
   std::this_thread::sleep_for(150ms);
   program.moveTo(400, 300);
-  std::this_thread::sleep_for(500ms);
-  Screenshot light = takeScreenshot(server.display, dir);
+  Screenshot light = program.waitForPixel(dir, 320, 470, 0xFFFFFF);
   EXPECT_EQ(light.at(program.left + 320, program.top + 470), 0xFFFFFFu) << "one click turns the window white";
 
   // A tap quicker than a frame still counts as one click.
@@ -254,8 +264,7 @@ TEST(Window, RealWindowSwitchesBackgroundAndEndsOnEscape) {
   program.run("click 1");
   std::this_thread::sleep_for(150ms);
   program.moveTo(400, 300);
-  std::this_thread::sleep_for(500ms);
-  Screenshot again = takeScreenshot(server.display, dir);
+  Screenshot again = program.waitForPixel(dir, 320, 470, 0);
   EXPECT_EQ(again.at(program.left + 320, program.top + 470), 0u) << "a quick tap turns it black again";
 
   EXPECT_EQ(program.escape(), 0);
@@ -271,10 +280,8 @@ TEST(Window, ImageNamedOnTheCommandLineIsTakenAsIfDropped) {
   WindowedProgram program(server, dir, {"red.png"});
   ASSERT_FALSE(program.window.empty()) << "no window appeared";
   program.moveTo(600, 470);
-  std::this_thread::sleep_for(500ms);
-  program.readGeometry();
   // The confirm screen shows the sheet at its own size in (270, 215)-(370, 265).
-  Screenshot shot = takeScreenshot(server.display, dir);
+  Screenshot shot = program.waitForPixel(dir, 320, 240, 0xFF0000);
   ASSERT_EQ(shot.width, 1024) << "the screenshot could not be read";
   EXPECT_EQ(shot.at(program.left + 320, program.top + 240), 0xFF0000u) << program.left << "," << program.top;
   EXPECT_EQ(shot.at(program.left + 269, program.top + 240), 0u) << "the frame's background ring";
