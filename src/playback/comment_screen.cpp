@@ -56,10 +56,8 @@ void commentScreenLogic() {
 }
 
 void commentScreenDraw() {
-  centreText(0, 640, text(0));
-  kitDrawText(app.anchorX, 180, text(0), app.fgColor);
-  centreText(0, 640, text(1));
-  kitDrawText(app.anchorX, 200, text(1), app.fgColor);
+  drawCentredText(0, 640, text(0), 180, app.fgColor);
+  drawCentredText(0, 640, text(1), 200, app.fgColor);
   kitDrawLine(80, 300, 580, 300, app.colorWhite, 1);
   kitDrawLine(80, 305, 580, 305, app.colorWhite, 1);
   centreText(0, 640, text(2));

@@ -95,10 +95,8 @@ void drawSetupRow(const SavedSet* set, int r) {
   kitDrawBox(10, top, 630, top + 21, app.fgColor, hovered ? 1 : 0);
   for (int x : {169, 276, 365}) kitDrawLine(x, top, x, top + 21, lineColor, 1);
   if (r == 0) {
-    centreText(169, 276, fixedTexts.sizeTitle);
-    kitDrawText(app.anchorX, 53, fixedTexts.sizeTitle, app.fgColor);
-    centreText(276, 365, fixedTexts.countsTitle);
-    kitDrawText(app.anchorX, 53, fixedTexts.countsTitle, app.fgColor);
+    drawCentredText(169, 276, fixedTexts.sizeTitle, 53, app.fgColor);
+    drawCentredText(276, 365, fixedTexts.countsTitle, 53, app.fgColor);
     return;
   }
   // Hovered rows are drawn inverted in the default font, the others in the row font.
@@ -128,22 +126,17 @@ void drawSetupRow(const SavedSet* set, int r) {
   drawRowText(374, shown);
 }
 
-void drawCentred(const char* line, int y) {
-  centreText(0, 640, line);
-  kitDrawText(app.anchorX, y, line, app.fgColor);
-}
-
 void drawConfirmation() {
-  drawCentred(text(3), 100);
-  drawCentred(text(8), 160);
-  drawCentred(app.chosenName, 180);
-  drawCentred(text(4), 210);
+  drawCentredText(0, 640, text(3), 100, app.fgColor);
+  drawCentredText(0, 640, text(8), 160, app.fgColor);
+  drawCentredText(0, 640, app.chosenName, 180, app.fgColor);
+  drawCentredText(0, 640, text(4), 210, app.fgColor);
   kitDrawFormatText(app.anchorX, 230, app.fgColor, fixedTexts.acrossNumber, app.chosenSizeX);
   kitDrawFormatText(app.anchorX, 250, app.fgColor, fixedTexts.downNumber, app.chosenSizeY);
-  drawCentred(text(5), 280);
+  drawCentredText(0, 640, text(5), 280, app.fgColor);
   kitDrawFormatText(300, 300, app.fgColor, fixedTexts.countsPair, app.chosenCols, app.chosenRows);
-  drawCentred(text(9), 330);
-  drawCentred(app.chosenComment, 360);
+  drawCentredText(0, 640, text(9), 330, app.fgColor);
+  drawCentredText(0, 640, app.chosenComment, 360, app.fgColor);
   drawButton(text(6), 240, 430);
   drawButton(text(7), 360, 430);
 }
@@ -175,7 +168,7 @@ void loadScreenDraw() {
     drawConfirmation();
     return;
   }
-  drawCentred(text(0), 20);
+  drawCentredText(0, 640, text(0), 20, app.fgColor);
   drawButton(text(2), 9, 25);
   if (app.subState == 2) kitDrawText(510, 20, text(1), app.colorRed);
   drawSetupRow(nullptr, 0);

@@ -1,6 +1,4 @@
 // PlaybackScreen: plays the cells of the order, with the settings panel on the right.
-#include <cstring>
-
 #include "app/app_state.h"
 #include "kit/kit.h"
 #include "playback/playback_screens.h"
@@ -123,16 +121,9 @@ void runButtons(int* sequence) {
   if (buttonClicked(text(11), 9, 47, 9)) startOver();
 }
 
-// A text centred in [left, right] at y, with its width.
-int centredText(int left, int right, const char* line, int y, KitColor color) {
-  centreText(left, right, line);
-  kitDrawText(app.anchorX, y, line, color);
-  return kitTextWidth(line, static_cast<int>(std::strlen(line)));
-}
-
 // A check row: the text in a box, and a tick circle in its leading spaces.
 void drawCheckRow(const char* line, int y, bool ticked) {
-  const int width = centredText(app.panelLeft, app.panelRight, line, y, app.fgColor);
+  const int width = drawCentredText(app.panelLeft, app.panelRight, line, y, app.fgColor);
   kitDrawBox(app.anchorX - 9, y - 3, app.anchorX + width + 8, y + 19, app.fgColor, 0);
   kitDrawCircle(app.anchorX + 5, y + 7, 7, app.fgColor, ticked ? 1 : 0);
 }
@@ -156,7 +147,7 @@ void playbackScreenLogic(int* sequence) {
 }
 
 void playbackScreenDraw() {
-  centredText(0, 640, text(0), 60, app.fgColor);
+  drawCentredText(0, 640, text(0), 60, app.fgColor);
   if (app.noOutline == 0 && app.cells) {
     const int ax = 160 - app.cells[0].sizeX / 2;
     const int ay = 240 - app.cells[0].sizeY / 2;
@@ -170,7 +161,7 @@ void playbackScreenDraw() {
   drawButton(text(11), 9, 47);
 
   app.layoutY = 120;
-  const int headingWidth = centredText(320, 640, text(1), 120, app.fgColor);
+  const int headingWidth = drawCentredText(320, 640, text(1), 120, app.fgColor);
   const int headingLeft = app.anchorX;
   kitDrawBox(headingLeft - 9, 117, headingLeft + headingWidth + 8, 139, app.fgColor, 0);
   app.panelLeft = headingLeft - 129;
@@ -181,7 +172,7 @@ void playbackScreenDraw() {
   kitDrawLine(app.panelRight, 127, app.panelRight, 367, app.fgColor, 1);
   kitDrawLine(app.panelLeft, 367, app.panelRight, 367, app.fgColor, 1);
 
-  centredText(app.panelLeft, app.panelRight, text(2), 180, app.fgColor);
+  drawCentredText(app.panelLeft, app.panelRight, text(2), 180, app.fgColor);
   const int middle = app.panelLeft + (app.panelRight - app.panelLeft) / 2;
   const int barLeft = middle - 90;
   if (app.sliderX == -1) {
@@ -198,6 +189,6 @@ void playbackScreenDraw() {
   drawButton(text(5), app.anchorX, 400);
   centreText(middle, app.panelRight, text(6));
   drawButton(text(6), app.anchorX, 400);
-  if (app.writeResult == 1) centredText(app.panelLeft, app.panelRight, text(9), 450, app.colorRed);
-  if (app.writeResult == 2) centredText(app.panelLeft, app.panelRight, text(10), 450, app.colorRed);
+  if (app.writeResult == 1) drawCentredText(app.panelLeft, app.panelRight, text(9), 450, app.colorRed);
+  if (app.writeResult == 2) drawCentredText(app.panelLeft, app.panelRight, text(10), 450, app.colorRed);
 }

@@ -40,8 +40,7 @@ void confirmScreenDraw() {
   const char* const* texts = ScreenTextTable[ConfirmScreen];
   const int lineY[] = {50, 70, 90};
   for (int column = 0; column < 3; ++column) {
-    centreText(0, 640, texts[column]);
-    kitDrawText(app.anchorX, lineY[column], texts[column], app.fgColor);
+    drawCentredText(0, 640, texts[column], lineY[column], app.fgColor);
   }
   showSheet();
   drawTripleFrame(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
@@ -50,7 +49,6 @@ void confirmScreenDraw() {
   centreText(0, 640, texts[5]);
   drawButton(texts[5], app.anchorX, 410);
   if (app.subState == 1) {
-    centreText(0, 640, texts[6]);
-    kitDrawText(app.anchorX, 440, texts[6], app.colorRed);
+    drawCentredText(0, 640, texts[6], 440, app.colorRed);
   }
 }

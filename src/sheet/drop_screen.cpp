@@ -28,11 +28,7 @@ void dropScreenLogic() {
 }
 
 void dropScreenDraw() {
-  auto centred = [](const char* text, int y) {
-    centreText(0, 640, text);
-    kitDrawText(app.anchorX, y, text, app.fgColor);
-  };
-  centred(ScreenTextTable[DropScreen][app.subState], 230);
-  if (app.subState == 1 || app.subState == 2) centred(ScreenTextTable[DropScreen][3], 120);
-  if (app.subState == 2) centred(ScreenTextTable[DropScreen][4], 140);
+  drawCentredText(0, 640, ScreenTextTable[DropScreen][app.subState], 230, app.fgColor);
+  if (app.subState == 1 || app.subState == 2) drawCentredText(0, 640, ScreenTextTable[DropScreen][3], 120, app.fgColor);
+  if (app.subState == 2) drawCentredText(0, 640, ScreenTextTable[DropScreen][4], 140, app.fgColor);
 }

@@ -134,20 +134,16 @@ void orderScreenLogic(int left, int top, int right, int bottom, int cols, int ro
 }
 
 void orderScreenDraw() {
-  auto centred = [](int left, int right, const char* line, int y, KitColor color) {
-    centreText(left, right, line);
-    kitDrawText(app.anchorX, y, line, color);
-  };
-  centred(0, 640, text(0), 30, app.fgColor);
-  centred(0, 640, text(1), 50, app.fgColor);
-  centred(0, 640, text(2), 70, app.fgColor);
+  drawCentredText(0, 640, text(0), 30, app.fgColor);
+  drawCentredText(0, 640, text(1), 50, app.fgColor);
+  drawCentredText(0, 640, text(2), 70, app.fgColor);
   kitDrawText(330, 120, text(3), app.fgColor);
   if (app.subState == 1) drawButton(fixedTexts.previousPage, 330, 100);
   if (app.subState == 2) drawButton(fixedTexts.nextPage, 600, 100);
   if (app.sequence[kSequenceFlagSlot] == 1 && app.sequenceCount == 0) {
-    centred(350, 600, text(7), 100, app.colorRed);
+    drawCentredText(350, 600, text(7), 100, app.colorRed);
   } else if (app.sequenceCount == kMaxSequenceEntries) {
-    centred(350, 600, text(4), 100, app.colorRed);
+    drawCentredText(350, 600, text(4), 100, app.colorRed);
   }
   centreText(0, 160, text(5));
   drawButton(text(5), app.anchorX, 390);

@@ -69,21 +69,17 @@ void reinsertScreenLogic() {
 }
 
 void reinsertScreenDraw() {
-  auto centred = [](const char* line, int y) {
-    centreText(0, 640, line);
-    kitDrawText(app.anchorX, y, line, app.fgColor);
-  };
   if (app.replaceMode != 0) {
-    centred(text(2), 200);
-    if (app.replaceMode == 2) centred(text(3), 280);
+    drawCentredText(0, 640, text(2), 200, app.fgColor);
+    if (app.replaceMode == 2) drawCentredText(0, 640, text(3), 280, app.fgColor);
   } else {
     centreText(0, 640, fixedTexts.acrossTemplate);
     kitDrawFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
     kitDrawFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
-    centred(text(0), 270);
+    drawCentredText(0, 640, text(0), 270, app.fgColor);
     if (app.subState != 0) {
-      centred(ScreenTextTable[DropScreen][app.subState], 290);
-      centred(ScreenTextTable[DropScreen][3], 310);
+      drawCentredText(0, 640, ScreenTextTable[DropScreen][app.subState], 290, app.fgColor);
+      drawCentredText(0, 640, ScreenTextTable[DropScreen][3], 310, app.fgColor);
     }
   }
   centreText(0, 640, text(1));

@@ -151,26 +151,22 @@ void splitScreenLogic() {
 }
 
 void splitScreenDraw() {
-  auto centred = [](int left, int right, int column, int y, KitColor color) {
-    centreText(left, right, text(column));
-    kitDrawText(app.anchorX, y, text(column), color);
-  };
-  centred(0, 640, 0, 50, app.fgColor);
-  centred(0, 640, 9, 70, app.fgColor);
-  centred(0, 640, 7, 90, app.colorRed);
+  drawCentredText(0, 640, text(0), 50, app.fgColor);
+  drawCentredText(0, 640, text(9), 70, app.fgColor);
+  drawCentredText(0, 640, text(7), 90, app.colorRed);
   showSheet();
   drawSplitGrid(app.cols, app.rows, app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
   drawTripleFrame(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
-  centred(app.viewRight, 640, 1, 180, app.fgColor);
+  drawCentredText(app.viewRight, 640, text(1), 180, app.fgColor);
   kitDrawFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
   kitDrawFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
   centreText(0, 640, text(6));
   drawButton(text(6), app.anchorX, 380);
   centreText(0, 640, text(8));
   drawButton(text(8), app.anchorX, 440);
-  centred(0, app.viewLeft, 2, 180, app.fgColor);
-  centred(0, app.viewLeft, 3, 200, app.fgColor);
-  centred(0, app.viewLeft, 4, 220, app.fgColor);
+  drawCentredText(0, app.viewLeft, text(2), 180, app.fgColor);
+  drawCentredText(0, app.viewLeft, text(3), 200, app.fgColor);
+  drawCentredText(0, app.viewLeft, text(4), 220, app.fgColor);
 
   const int x0 = fieldRowLeft();
   const int y0 = kFieldRowY;

@@ -42,8 +42,7 @@ void transparentScreenLogic() {
 }
 
 void transparentScreenDraw() {
-  centreText(0, 640, text(0));
-  kitDrawText(app.anchorX, 80, text(0), app.fgColor);
+  drawCentredText(0, 640, text(0), 80, app.fgColor);
   if (app.sheet->sizeX <= 320 && app.sheet->sizeY <= 240) {
     kitDrawGraphic(app.viewLeft, app.viewTop, app.sheet->handle, 1);
   } else {

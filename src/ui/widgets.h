@@ -1,9 +1,14 @@
 // Centring helpers and the immediate-mode widgets every screen shares.
 #pragma once
 
+#include "kit/kit.h"
+
 // Both leave the x at which text starts centred in [left, right) in app.anchorX.
 void centreText(int left, int right, const char* text);
 void centreTextFormatted(int left, int right, const char* text);
+// Draws text centred in [left, right) at y in the default font (anchorX as
+// centreText leaves it); its width.
+int drawCentredText(int left, int right, const char* text, int y, KitColor color);
 
 enum PressResult { PressNone = 0, PressDown = 1, PressRepeat = 2, PressHover = 3 };
 enum ClickResult { ClickNone = 0, ClickFired = 1, ClickHeldLong = 2, ClickHover = 3, ClickPressed = 4 };

@@ -4,16 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/readers/file_bytes.h"
 #include "kit/readers/image_readers.h"
-
-namespace {
-
-std::int32_t le32(const unsigned char* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 |
-                                   static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 bool readArgb(std::FILE* file, DecodedImage& out) {
   unsigned char header[16];
@@ -25,8 +17,8 @@ bool readArgb(std::FILE* file, DecodedImage& out) {
   bool perChannel = header[5] == depth && header[6] == depth && header[7] == depth;
   bool asInt = header[5] == 0 && header[6] == 0 && header[7] == 0;
   if ((depth != 8 && depth != 16) || !(perChannel || asInt)) return false;
-  long long width = le32(header + 8);
-  long long height = le32(header + 12);
+  long long width = static_cast<std::int32_t>(le32(header + 8));
+  long long height = static_cast<std::int32_t>(le32(header + 12));
   if (!imageSizeAllowed(width, height)) return false;
   const long long bytesPerPixel = depth == 8 ? 4 : 8;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/readers/channel_mask.h"
+#include "kit/readers/file_bytes.h"
 #include "kit/readers/image_readers.h"
 
 namespace {
@@ -19,11 +20,6 @@ constexpr std::uint32_t kAlphaBitFields = 6;
 
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
 
-std::uint32_t le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-int le16(const unsigned char* p) { return p[0] | p[1] << 8; }
 
 std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   return a << 24 | r << 16 | g << 8 | b;
@@ -40,11 +36,6 @@ struct Bitmap {
   long long dataOffset = 0;
   long long fileSize = 0;
 };
-
-long long fileSize(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  return std::ftell(file);
-}
 
 // Reads the headers, masks and palette, and checks that they describe
 // something this reader can decode from this file.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/readers/channel_mask.h"
+#include "kit/readers/file_bytes.h"
 #include "kit/readers/image_readers.h"
 
 namespace {
@@ -18,11 +19,6 @@ constexpr std::uint32_t kLuminance = 0x20000;
 
 // Magic, then the fixed header; the pixel data follows directly.
 constexpr size_t kHeaderBytes = 4 + 124;
-
-std::uint32_t le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 constexpr std::uint32_t fourCc(const char (&code)[5]) {
   return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |

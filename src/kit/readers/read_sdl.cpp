@@ -5,19 +5,10 @@
 
 #include <cstring>
 
+#include "kit/readers/file_bytes.h"
 #include "kit/readers/image_readers.h"
 
 namespace {
-
-int le16(const unsigned char* p) { return p[0] | p[1] << 8; }
-
-long long fileSize(std::FILE* file) {
-  long long here = std::ftell(file);
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  long long size = std::ftell(file);
-  std::fseek(file, here, SEEK_SET);
-  return size;
-}
 
 // SDL's TGA reader does not notice a file that ends early; the pixel data is
 // walked here first (run-length packets included) to see that all of it is there.
