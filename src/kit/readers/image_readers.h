@@ -16,7 +16,8 @@ struct DecodedImage {
 };
 
 bool imageSizeAllowed(long long width, long long height);
-// Allocates the pixel block of an image of an allowed size; null when refused or out of memory.
+// Allocates the pixel block of an image of an allowed size, zeroed (transparent
+// black); null when refused or out of memory.
 std::uint32_t* allocatePixels(long long width, long long height);
 
 // Each reader starts at the beginning of the file; false refuses it, with nothing allocated.

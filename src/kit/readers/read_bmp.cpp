@@ -2,7 +2,6 @@
 // RLE24, and 16/24/32-bit pixels with the default layout or with channel masks.
 // Embedded JPEG or PNG data, OS/2 Huffman coding and other codes are refused.
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "kit/readers/channel_mask.h"
@@ -273,13 +272,8 @@ bool readBmp(std::FILE* file, DecodedImage& out) {
   }
   std::uint32_t* pixels = allocatePixels(bmp.width, bmp.height);
   if (!pixels) return false;
-  bool ok = false;
-  if (runLength) {
-    std::memset(pixels, 0, static_cast<size_t>(bmp.width * bmp.height) * 4);
-    ok = decodeRle(file, bmp, pixels);
-  } else {
-    ok = decodeRows(file, bmp, pixels);
-  }
+  // Pixels a run-length stream skips stay as the allocator zeroed them.
+  const bool ok = runLength ? decodeRle(file, bmp, pixels) : decodeRows(file, bmp, pixels);
   if (!ok) {
     std::free(pixels);
     return false;

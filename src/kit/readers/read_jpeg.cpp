@@ -10,31 +10,46 @@
 
 namespace {
 
+// A real progressive JPEG has about ten scans; hundreds only make every scan
+// walk the whole image again.
+constexpr int kMaxScans = 100;
+
 struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
-  bool truncated;
 };
 
 void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
 
-// Warnings that mean pixel data is missing: such a file is refused rather than
-// shown with grey where its data ends.
+// libjpeg goes on over missing or damaged data, filling the rest of a huge
+// image with grey; the file is refused at the first sign instead. Bytes between
+// segments, unknown JFIF versions and Adobe or ICC details lose no pixels.
 void jpegMessage(j_common_ptr info, int level) {
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  int code = errors->manager.msg_code;
-  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) errors->truncated = true;
+  if (level >= 0) return;
+  const int code = info->err->msg_code;
+  if (code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC) {
+    return;
+  }
+  jpegFail(info);
+}
+
+// Called between pieces of input while the scans are read.
+void countScans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) jpegFail(info);
 }
 
 struct JpegJob {
   jpeg_decompress_struct info;
   JpegErrors errors;
+  jpeg_progress_mgr progress;
   std::uint32_t* pixels = nullptr;
 };
 
 bool decode(std::FILE* file, JpegJob& job, DecodedImage& out) {
   if (setjmp(job.errors.jump)) return false;
   jpeg_create_decompress(&job.info);
+  job.progress.progress_monitor = countScans;
+  job.info.progress = &job.progress;
   jpeg_stdio_src(&job.info, file);
   if (jpeg_read_header(&job.info, TRUE) != JPEG_HEADER_OK) return false;
   if (!imageSizeAllowed(job.info.image_width, job.info.image_height)) return false;
@@ -48,10 +63,8 @@ bool decode(std::FILE* file, JpegJob& job, DecodedImage& out) {
   while (job.info.output_scanline < height) {
     JSAMPROW row = reinterpret_cast<JSAMPROW>(job.pixels + static_cast<size_t>(job.info.output_scanline) * width);
     jpeg_read_scanlines(&job.info, &row, 1);
-    if (job.errors.truncated) return false;
   }
-  jpeg_finish_decompress(&job.info);
-  if (job.errors.truncated) return false;
+  // Every row is read: whatever follows in the file is left unread.
   out.pixels = job.pixels;
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);
@@ -69,7 +82,6 @@ bool readJpeg(std::FILE* file, DecodedImage& out) {
   job.info.err = jpeg_std_error(&job.errors.manager);
   job.errors.manager.error_exit = jpegFail;
   job.errors.manager.emit_message = jpegMessage;
-  job.errors.truncated = false;
   bool ok = decode(file, job, out);
   jpeg_destroy_decompress(&job.info);
   std::free(job.pixels);
