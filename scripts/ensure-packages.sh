@@ -5,7 +5,7 @@
 # As root it installs them with apt-get; otherwise it prints the line to run.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
   libpng-dev libjpeg-dev zlib1g-dev nlohmann-json3-dev fonts-ipafont-gothic)
 if [ "${1:-build}" = test ]; then
   packages+=(libgtest-dev xvfb xdotool x11-apps python3)

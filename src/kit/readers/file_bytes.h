@@ -1,8 +1,10 @@
-// Little-endian fields and file sizes, as the readers of binary headers need them.
+// Little-endian fields, file sizes and a byte stream, as the readers of binary
+// formats need them.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 inline int le16(const unsigned char* p) { return p[0] | p[1] << 8; }
 
@@ -19,3 +21,33 @@ inline long long fileSize(std::FILE* file) {
   if (std::fseek(file, here, SEEK_SET) != 0) return -1;
   return size;
 }
+
+// A file read byte by byte through a block buffer, for run-length data; false
+// once the file has no more bytes.
+struct ByteStream {
+  std::FILE* file;
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(1 << 16);
+  size_t size = 0;
+  size_t position = 0;
+
+  bool next(unsigned& byte) {
+    if (position == size) {
+      size = std::fread(buffer.data(), 1, buffer.size(), file);
+      position = 0;
+      if (size == 0) return false;
+    }
+    byte = buffer[position++];
+    return true;
+  }
+
+  // A little-endian value of 1 to 4 bytes.
+  bool next(int bytes, std::uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < bytes; ++i) {
+      unsigned byte = 0;
+      if (!next(byte)) return false;
+      value |= static_cast<std::uint32_t>(byte) << (8 * i);
+    }
+    return true;
+  }
+};

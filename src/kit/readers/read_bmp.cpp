@@ -164,29 +164,11 @@ bool decodeRows(std::FILE* file, const Bitmap& bmp, std::uint32_t* pixels) {
   return true;
 }
 
-// The run-length stream, read in blocks; running out of bytes before the
-// end-of-bitmap code is a truncated file.
-struct Stream {
-  std::FILE* file;
-  std::vector<unsigned char> buffer = std::vector<unsigned char>(1 << 16);
-  size_t size = 0;
-  size_t position = 0;
-
-  bool next(unsigned& byte) {
-    if (position == size) {
-      size = std::fread(buffer.data(), 1, buffer.size(), file);
-      position = 0;
-      if (size == 0) return false;
-    }
-    byte = buffer[position++];
-    return true;
-  }
-};
-
 // RLE8, RLE4 and RLE24. Pixels the stream skips with deltas or an early end
-// stay transparent black; writing outside the image refuses the file.
+// stay transparent black; writing outside the image refuses the file, and so
+// does running out of bytes before the end-of-bitmap code.
 bool decodeRle(std::FILE* file, const Bitmap& bmp, std::uint32_t* pixels) {
-  Stream in{file};
+  ByteStream in{file};
   long long x = 0, y = 0;  // y counts rows in file order
   auto put = [&](std::uint32_t colour) {
     if (x >= bmp.width || y >= bmp.height) return false;
