@@ -167,6 +167,9 @@ TEST(HostileFiles, JpegWithDamagedDataIsRefused) {
   markerInData.insert(dataStart + 1, "\xFF\xD9");
   std::string junkBeforeScan = good;
   junkBeforeScan.insert(firstScan, std::string(3, '\0'));
+  // Markers inside a segment's body (a thumbnail, say) are no markers of this image.
+  std::string markersInSegment = good;
+  markersInSegment.insert(2, std::string("\xFF\xE1\x00\x08\xFF\xD9\xFF\xDA\x00\x02", 10));
   struct Case {
     const char* what;
     std::string bytes;
@@ -177,6 +180,8 @@ TEST(HostileFiles, JpegWithDamagedDataIsRefused) {
       {"image end inside the first scan", markerInData, false},
       {"ending inside the last scan", good.substr(0, lastScan + 12), false},
       {"three zero bytes before a scan", junkBeforeScan, true},
+      {"an APP1 segment holding markers", markersInSegment, true},
+      {"no end-of-image marker", good.substr(0, good.size() - 2), false},
   };
   for (const Case& c : cases) EXPECT_EQ(loads(c.bytes), c.accepted) << c.what;
 }

@@ -40,6 +40,18 @@ struct ByteStream {
     return true;
   }
 
+  // Passes over count bytes; false when the file has fewer.
+  bool skip(long long count) {
+    const long long buffered = static_cast<long long>(size - position);
+    if (count <= buffered) {
+      position += static_cast<size_t>(count);
+      return true;
+    }
+    position = size = 0;
+    const long long here = std::ftell(file);
+    return here >= 0 && std::fseek(file, count - buffered, SEEK_CUR) == 0 && here + count - buffered <= fileSize(file);
+  }
+
   // A little-endian value of 1 to 4 bytes.
   bool next(int bytes, std::uint32_t& value) {
     value = 0;

@@ -166,13 +166,14 @@ bool decodeRows(std::FILE* file, const Bitmap& bmp, std::uint32_t* pixels) {
 
 // RLE8, RLE4 and RLE24. Pixels the stream skips with deltas or an early end
 // stay transparent black; writing outside the image refuses the file, and so
-// does running out of bytes before the end-of-bitmap code.
+// does running out of bytes before the end-of-bitmap code. Without pixels the
+// stream is only checked.
 bool decodeRle(std::FILE* file, const Bitmap& bmp, std::uint32_t* pixels) {
   ByteStream in{file};
   long long x = 0, y = 0;  // y counts rows in file order
   auto put = [&](std::uint32_t colour) {
     if (x >= bmp.width || y >= bmp.height) return false;
-    pixels[(bmp.topDown ? y : bmp.height - 1 - y) * bmp.width + x] = colour;
+    if (pixels) pixels[(bmp.topDown ? y : bmp.height - 1 - y) * bmp.width + x] = colour;
     ++x;
     return true;
   };
@@ -186,21 +187,21 @@ bool decodeRle(std::FILE* file, const Bitmap& bmp, std::uint32_t* pixels) {
     unsigned count = 0, value = 0;
     if (!in.next(count) || !in.next(value)) return false;
     if (count > 0) {
-      if (bmp.compression == kRle8) {
-        for (unsigned i = 0; i < count; ++i) {
-          if (!put(bmp.palette[value])) return false;
-        }
-      } else if (bmp.compression == kRle4) {
-        for (unsigned i = 0; i < count; ++i) {
-          if (!put(bmp.palette[i % 2 ? value & 0xF : value >> 4])) return false;
-        }
-      } else {
-        std::uint32_t colour = 0;
-        if (!readColour(value, colour)) return false;
-        for (unsigned i = 0; i < count; ++i) {
-          if (!put(colour)) return false;
-        }
+      // An encoded run: one colour, or two alternating in RLE4.
+      if (x + count > bmp.width || y >= bmp.height) return false;
+      std::uint32_t colours[2] = {bmp.palette[value], bmp.palette[value]};
+      if (bmp.compression == kRle4) {
+        colours[0] = bmp.palette[value >> 4];
+        colours[1] = bmp.palette[value & 0xF];
+      } else if (bmp.compression == kOs2Rle24) {
+        if (!readColour(value, colours[0])) return false;
+        colours[1] = colours[0];
       }
+      if (pixels) {
+        std::uint32_t* row = pixels + (bmp.topDown ? y : bmp.height - 1 - y) * bmp.width + x;
+        for (unsigned i = 0; i < count; ++i) row[i] = colours[i % 2];
+      }
+      x += count;
     } else if (value == 0) {
       x = 0;
       if (++y > bmp.height) return false;
@@ -248,9 +249,12 @@ bool readBmp(std::FILE* file, DecodedImage& out) {
   Bitmap bmp;
   if (!readHeaders(file, bmp)) return false;
   const bool runLength = bmp.compression == kRle8 || bmp.compression == kRle4 || bmp.compression == kOs2Rle24;
-  if (!runLength) {
-    // All rows must be in the file before anything is allocated for them.
-    if (bmp.fileSize - bmp.dataOffset < rowStride(bmp) * bmp.height) return false;
+  // All rows, or the whole run-length stream, must be in the file before
+  // anything is allocated for them.
+  if (runLength) {
+    if (!decodeRle(file, bmp, nullptr) || std::fseek(file, bmp.dataOffset, SEEK_SET) != 0) return false;
+  } else if (bmp.fileSize - bmp.dataOffset < rowStride(bmp) * bmp.height) {
+    return false;
   }
   std::uint32_t* pixels = allocatePixels(bmp.width, bmp.height);
   if (!pixels) return false;

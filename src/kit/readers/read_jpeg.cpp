@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdlib>
 
+#include "kit/readers/file_bytes.h"
 #include "kit/readers/image_readers.h"
 
 namespace {
@@ -13,6 +14,32 @@ namespace {
 // A real progressive JPEG has about ten scans; hundreds only make every scan
 // walk the whole image again.
 constexpr int kMaxScans = 100;
+
+// The file's markers are walked before anything is decoded: segments are
+// passed by their length, entropy-coded data searched for the next marker. A
+// file without its end-of-image marker is cut, and one of too many scans
+// would cost a pass over the whole image per scan before libjpeg counts
+// them; both are refused here, with nothing allocated.
+bool markersWhole(std::FILE* file) {
+  ByteStream in{file};
+  int scans = 0;
+  unsigned byte = 0;
+  for (;;) {
+    if (!in.next(byte)) return false;
+    if (byte != 0xFF) continue;  // entropy-coded data, or bytes between segments
+    do {
+      if (!in.next(byte)) return false;
+    } while (byte == 0xFF);
+    const bool standalone = byte == 0x00 || byte == 0x01 || (byte >= 0xD0 && byte <= 0xD8);
+    if (byte == 0xD9) return true;
+    if (standalone) continue;  // a stuffed byte, a restart or the image start
+    unsigned high = 0, low = 0;
+    if (!in.next(high) || !in.next(low)) return false;
+    const long long length = static_cast<long long>(high << 8 | low);
+    if (length < 2 || !in.skip(length - 2)) return false;
+    if (byte == 0xDA && ++scans > kMaxScans) return false;
+  }
+}
 
 struct JpegErrors {
   jpeg_error_mgr manager;
@@ -33,7 +60,7 @@ void jpegMessage(j_common_ptr info, int level) {
   jpegFail(info);
 }
 
-// Called between pieces of input while the scans are read.
+// libjpeg's own count, called between pieces of input while the scans are read.
 void countScans(j_common_ptr info) {
   if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) jpegFail(info);
 }
@@ -77,7 +104,7 @@ bool decode(std::FILE* file, JpegJob& job, DecodedImage& out) {
 bool readJpeg(std::FILE* file, DecodedImage& out) {
   unsigned char magic[3];
   if (std::fread(magic, 1, 3, file) != 3 || magic[0] != 0xFF || magic[1] != 0xD8 || magic[2] != 0xFF) return false;
-  std::fseek(file, 0, SEEK_SET);
+  if (std::fseek(file, 0, SEEK_SET) != 0 || !markersWhole(file) || std::fseek(file, 0, SEEK_SET) != 0) return false;
   JpegJob job;
   job.info.err = jpeg_std_error(&job.errors.manager);
   job.errors.manager.error_exit = jpegFail;

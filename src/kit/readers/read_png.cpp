@@ -45,13 +45,14 @@ std::uint32_t be32(const unsigned char* p) {
          static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
-// What libpng left unread after the rows must still be whole chunks up to
-// IEND, critical ones with the right checksum. This costs one pass over the
-// file's bytes, not over what they would inflate to.
-bool restIsWhole(std::FILE* file) {
-  const long long readUpTo = std::ftell(file);
+// The file's chunks are walked before anything is decoded: each must fit in
+// the file, critical ones with the right checksum, up to IEND. A cut or
+// damaged file is refused without a pixel block, and libpng may stop after
+// the last row without the rest going unchecked. This costs one pass over
+// the file's bytes, not over what they inflate to.
+bool chunksWhole(std::FILE* file) {
   const long long size = fileSize(file);
-  if (readUpTo < 0 || size < 0) return false;
+  if (size < 0) return false;
   std::vector<unsigned char> buffer(1 << 16);
   long long at = 8;
   for (;;) {
@@ -60,8 +61,7 @@ bool restIsWhole(std::FILE* file) {
     const long long length = be32(head);
     const long long end = at + 12 + length;
     if (length > 0x7FFFFFFF || end > size) return false;
-    const bool critical = (head[4] & 0x20) == 0;
-    if (end > readUpTo && critical) {
+    if ((head[4] & 0x20) == 0) {  // critical
       uLong crc = crc32(0, head + 4, 4);
       for (long long left = length; left > 0;) {
         const size_t piece = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(buffer.size())));
@@ -77,7 +77,6 @@ bool restIsWhole(std::FILE* file) {
   }
 }
 
-// True when every row is decoded; the rest of the file is not looked at yet.
 bool decode(PngJob& job) {
   if (setjmp(png_jmpbuf(job.png))) return job.rowsDone;
   png_set_read_fn(job.png, &job, readBytes);
@@ -118,12 +117,13 @@ bool decode(PngJob& job) {
 bool readPng(std::FILE* file, DecodedImage& out) {
   unsigned char signature[8];
   if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
+  if (!chunksWhole(file) || std::fseek(file, 8, SEEK_SET) != 0) return false;
   PngJob job;
   job.file = file;
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   if (!job.png) return false;
   job.info = png_create_info_struct(job.png);
-  const bool ok = job.info && decode(job) && restIsWhole(file);
+  const bool ok = job.info && decode(job);
   png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr);
   if (!ok) {
     std::free(job.pixels);

@@ -131,7 +131,7 @@ long long leastDataBytes(const Targa& tga) {
 }
 
 // Places pixels in file order: rows from the stored corner, runs going on
-// across row ends.
+// across row ends. Without a pixel block it only counts them.
 struct Placer {
   const Targa& tga;
   std::uint32_t* pixels;
@@ -145,9 +145,11 @@ struct Placer {
     while (count > 0) {
       if (row == tga.height) return false;
       const long long span = std::min(count, tga.width - column);
-      std::uint32_t* line = pixels + (tga.topDown ? row : tga.height - 1 - row) * tga.width;
-      std::uint32_t* first = tga.rightToLeft ? line + tga.width - column - span : line + column;
-      std::fill(first, first + span, colour);
+      if (pixels) {
+        std::uint32_t* line = pixels + (tga.topDown ? row : tga.height - 1 - row) * tga.width;
+        std::uint32_t* first = tga.rightToLeft ? line + tga.width - column - span : line + column;
+        std::fill(first, first + span, colour);
+      }
       count -= span;
       column += span;
       if (column == tga.width) {
@@ -205,6 +207,12 @@ bool readTga(std::FILE* file, DecodedImage& out) {
   const long long dataStart = std::ftell(file);
   const long long size = fileSize(file);
   if (dataStart < 0 || size < 0 || size - dataStart < leastDataBytes(tga)) return false;
+  // Run-length data may end early or run past the image, and map indices may
+  // fall outside the map: such data is found before a pixel block is taken.
+  if (tga.runLength || tga.kind == kColourMapped) {
+    Placer counter{tga, nullptr};
+    if (!decodePixels(file, tga, counter) || std::fseek(file, dataStart, SEEK_SET) != 0) return false;
+  }
   std::uint32_t* pixels = allocatePixels(tga.width, tga.height);
   if (!pixels) return false;
   Placer placer{tga, pixels};
