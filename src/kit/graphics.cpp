@@ -277,3 +277,24 @@ int kitDeletePixelImage(int image) {
   releaseStore(store);
   return 0;
 }
+
+int kitGraphicPixels(int graphic, int transparent, std::uint32_t* out) {
+  const GraphicRecord* record = graphicByHandle(graphic);
+  if (!record || !out) return -1;
+  const PixelStore& store = stores[record->store];
+  for (int y = 0; y < record->height; ++y) {
+    const std::uint32_t* source = store.pixels + static_cast<size_t>(record->y + y) * store.width + record->x;
+    std::uint32_t* target = out + static_cast<size_t>(y) * record->width;
+    for (int x = 0; x < record->width; ++x) {
+      const std::uint32_t pixel = source[x];
+      target[x] = transparent != 0 && (pixel & 0xFFFFFF) == record->transparent ? pixel & 0xFFFFFF : pixel;
+    }
+  }
+  return 0;
+}
+
+KitColor kitPixelOver(KitColor background, std::uint32_t pixel) {
+  std::uint32_t target = background;
+  putPixel(target, pixel, 255, false, 0);
+  return target;
+}
