@@ -10,21 +10,24 @@ KitColor backgroundColor(ExportBackground background) {
   return background == ExportBackground::White ? kitColor(255, 255, 255) : kitColor(0, 0, 0);
 }
 
-// One cell's pixels with the look applied, into picture (scaled size).
-void paintPicture(const std::uint32_t* cell, int cellWidth, int cellHeight, const ExportLook& look,
-                  std::uint32_t* picture) {
+// One cell's pixels with the look applied, into picture (scaled size, rows
+// packed).
+void paintPicture(int graphic, int cellWidth, int cellHeight, const ExportLook& look, std::uint32_t* picture) {
+  const std::uint32_t* cell = nullptr;
+  int stride = 0;
+  KitColor transparent = 0;
+  kitGraphicView(graphic, &cell, &stride, &transparent);
   const KitColor background = backgroundColor(look.background);
   const int scale = look.scale;
   const size_t pictureWidth = static_cast<size_t>(cellWidth) * scale;
   for (int y = 0; y < cellHeight; ++y) {
+    const std::uint32_t* source = cell + static_cast<size_t>(y) * stride;
     std::uint32_t* row = picture + static_cast<size_t>(y) * scale * pictureWidth;
     for (int x = 0; x < cellWidth; ++x) {
-      std::uint32_t pixel = cell[static_cast<size_t>(y) * cellWidth + x];
-      if (look.background != ExportBackground::None) {
-        pixel = 0xFF000000u | kitPixelOver(background, pixel);
-      } else if ((pixel >> 24) == 0) {
-        pixel = 0;
-      }
+      std::uint32_t pixel = source[x];
+      // Left out as drawing leaves out the transparent colour.
+      if (look.keyTransparent != 0 && (pixel & 0xFFFFFF) == transparent) pixel = 0;
+      if (look.background != ExportBackground::None) pixel = 0xFF000000u | kitPixelOver(background, pixel);
       for (int i = 0; i < scale; ++i) row[static_cast<size_t>(x) * scale + i] = pixel;
     }
     // The other rows of the scaled block repeat the first.
@@ -52,30 +55,30 @@ int buildExportFrames(const ExportLook& look, ExportFrames& frames, std::string&
   const int cellHeight = app.cells[0].sizeY;
   frames.width = cellWidth * look.scale;
   frames.height = cellHeight * look.scale;
-  const size_t pictureSize = static_cast<size_t>(frames.width) * static_cast<size_t>(frames.height);
-  const size_t cellSize = static_cast<size_t>(cellWidth) * static_cast<size_t>(cellHeight);
-  frames.pictures = static_cast<std::uint32_t*>(std::malloc(pictureSize * frames.pictureCount * 4));
-  auto* cell = static_cast<std::uint32_t*>(std::malloc(cellSize * 4));
-  int result = 0;
-  if (!frames.pictures || !cell) {
-    message = "not enough memory for the frames";
-    result = 1;
-  }
-  for (int picture = 0; picture < frames.pictureCount && result == 0; ++picture) {
-    if (kitGraphicPixels(app.cells[cellOfPicture[picture]].handle, look.keyTransparent, cell) != 0) {
-      message = "cell " + std::to_string(cellOfPicture[picture] + 1) + " cannot be read";
-      result = 1;
-    } else {
-      paintPicture(cell, cellWidth, cellHeight, look, frames.pictures + pictureSize * picture);
+  const bool asTheSheetHasThem =
+      look.scale == 1 && look.keyTransparent == 0 && look.background == ExportBackground::None;
+  if (asTheSheetHasThem) {
+    for (int picture = 0; picture < frames.pictureCount; ++picture) {
+      kitGraphicView(app.cells[cellOfPicture[picture]].handle, &frames.pictures[picture], &frames.stride, nullptr);
     }
+    return 0;
   }
-  std::free(cell);
-  if (result != 0) freeExportFrames(frames);
-  return result;
+  const size_t pictureSize = static_cast<size_t>(frames.width) * static_cast<size_t>(frames.height);
+  frames.painted = static_cast<std::uint32_t*>(std::malloc(pictureSize * frames.pictureCount * 4));
+  if (!frames.painted) {
+    message = "not enough memory for the frames";
+    return 1;
+  }
+  frames.stride = frames.width;
+  for (int picture = 0; picture < frames.pictureCount; ++picture) {
+    frames.pictures[picture] = frames.painted + pictureSize * picture;
+    paintPicture(app.cells[cellOfPicture[picture]].handle, cellWidth, cellHeight, look, frames.painted + pictureSize * picture);
+  }
+  return 0;
 }
 
 void freeExportFrames(ExportFrames& frames) {
-  std::free(frames.pictures);
-  frames.pictures = nullptr;
+  std::free(frames.painted);
+  frames.painted = nullptr;
   frames.pictureCount = 0;
 }

@@ -22,20 +22,24 @@ struct ExportFrames {
   int frameCount = 0;     // entries of the play order
   int framesPerCell = 0;  // 60 Hz frames each entry shows
   int once = 0;           // 1: plays once; 0: loops forever
-  // The distinct cells of the order, width x height pixels 0xAARRGGBB each
-  // (fully transparent pixels are 0); entry i shows picture framePicture[i].
-  std::uint32_t* pictures = nullptr;
+  // The distinct cells of the order, width x height pixels 0xAARRGGBB each,
+  // stride pixels from one row to the next; entry i shows picture
+  // framePicture[i]. They are the sheet's own pixels when the look changes
+  // nothing, else painted into a block of the frames' own.
   int pictureCount = 0;
+  int stride = 0;
+  const std::uint32_t* pictures[kMaxSequenceEntries] = {};
   int framePicture[kMaxSequenceEntries] = {};
+  std::uint32_t* painted = nullptr;
 };
 
 // Fills frames from the cells and the play order in app; 0 done, 1 failed
-// with message set. The pictures are freed by freeExportFrames.
+// with message set. What it holds is freed by freeExportFrames.
 int buildExportFrames(const ExportLook& look, ExportFrames& frames, std::string& message);
 void freeExportFrames(ExportFrames& frames);
 
-inline const std::uint32_t* framePixels(const ExportFrames& frames, int frame) {
-  return frames.pictures + static_cast<size_t>(frames.framePicture[frame]) * frames.width * frames.height;
+inline const std::uint32_t* frameRow(const ExportFrames& frames, int frame, int y) {
+  return frames.pictures[frames.framePicture[frame]] + static_cast<size_t>(y) * frames.stride;
 }
 
 // When frame (0-based) ends, in units of 1/unitsPerSecond s from the start,

@@ -33,20 +33,33 @@ struct ColourIndex {
 
 bool isTransparent(std::uint32_t pixel) { return (pixel >> 24) < kOpaqueFrom; }
 
+// Calls visit(index, pixel) for every pixel of every picture, pictures one
+// after the other, rows packed; stops when visit returns false.
+template <typename Visit>
+bool visitPixels(const ExportFrames& frames, Visit visit) {
+  size_t index = 0;
+  for (int picture = 0; picture < frames.pictureCount; ++picture) {
+    for (int y = 0; y < frames.height; ++y) {
+      const std::uint32_t* row = frames.pictures[picture] + static_cast<size_t>(y) * frames.stride;
+      for (int x = 0; x < frames.width; ++x) {
+        if (!visit(index++, row[x])) return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Indexes every pixel with an exact palette; false when the colours do not fit.
-bool indexExactly(const std::uint32_t* pixels, size_t count, GifPalette& palette, GifByteType* indices) {
+bool indexExactly(const ExportFrames& frames, GifPalette& palette, GifByteType* indices) {
   auto* table = static_cast<ColourIndex*>(std::calloc(1, sizeof(ColourIndex)));
   if (!table) return false;
-  const int firstColour = palette.hasTransparency ? 1 : 0;
-  palette.count = firstColour;
+  palette.count = palette.hasTransparency ? 1 : 0;
   std::uint32_t lastColour = 0xFFFFFFFF;
   GifByteType lastIndex = 0;
-  bool fits = true;
-  for (size_t i = 0; i < count && fits; ++i) {
-    const std::uint32_t pixel = pixels[i];
+  const bool fits = visitPixels(frames, [&](size_t i, std::uint32_t pixel) {
     if (isTransparent(pixel)) {
       indices[i] = kTransparentIndex;
-      continue;
+      return true;
     }
     const std::uint32_t colour = pixel & 0xFFFFFF;
     if (colour != lastColour) {
@@ -55,10 +68,7 @@ bool indexExactly(const std::uint32_t* pixels, size_t count, GifPalette& palette
         slot = (slot + 1) & (ColourIndex::kSlots - 1);
       }
       if (table->keys[slot] == 0) {
-        if (palette.count == 256) {
-          fits = false;
-          break;
-        }
+        if (palette.count == 256) return false;
         table->keys[slot] = colour | ColourIndex::kUsed;
         table->values[slot] = static_cast<GifByteType>(palette.count);
         palette.colors[palette.count] = GifColorType{static_cast<GifByteType>(colour >> 16),
@@ -70,23 +80,25 @@ bool indexExactly(const std::uint32_t* pixels, size_t count, GifPalette& palette
       lastIndex = table->values[slot];
     }
     indices[i] = lastIndex;
-  }
+    return true;
+  });
   std::free(table);
   return fits;
 }
 
 // Indexes every pixel with a palette made by giflib's quantizer.
-bool indexQuantized(const std::uint32_t* pixels, size_t count, GifPalette& palette, GifByteType* indices) {
+bool indexQuantized(const ExportFrames& frames, size_t count, GifPalette& palette, GifByteType* indices) {
   auto* planes = static_cast<GifByteType*>(std::malloc(count * 3));
   if (!planes) return false;
   GifByteType* red = planes;
   GifByteType* green = planes + count;
   GifByteType* blue = planes + 2 * count;
-  for (size_t i = 0; i < count; ++i) {
-    red[i] = static_cast<GifByteType>(pixels[i] >> 16);
-    green[i] = static_cast<GifByteType>(pixels[i] >> 8);
-    blue[i] = static_cast<GifByteType>(pixels[i]);
-  }
+  visitPixels(frames, [&](size_t i, std::uint32_t pixel) {
+    red[i] = static_cast<GifByteType>(pixel >> 16);
+    green[i] = static_cast<GifByteType>(pixel >> 8);
+    blue[i] = static_cast<GifByteType>(pixel);
+    return true;
+  });
   const int firstColour = palette.hasTransparency ? 1 : 0;
   int size = 256 - firstColour;
   // The pixels go in as one image a single column wide, so no count overflows a side.
@@ -95,9 +107,10 @@ bool indexQuantized(const std::uint32_t* pixels, size_t count, GifPalette& palet
   std::free(planes);
   if (!quantized) return false;
   palette.count = firstColour + size;
-  for (size_t i = 0; i < count; ++i) {
-    indices[i] = isTransparent(pixels[i]) ? kTransparentIndex : static_cast<GifByteType>(indices[i] + firstColour);
-  }
+  visitPixels(frames, [&](size_t i, std::uint32_t pixel) {
+    indices[i] = isTransparent(pixel) ? kTransparentIndex : static_cast<GifByteType>(indices[i] + firstColour);
+    return true;
+  });
   return true;
 }
 
@@ -177,11 +190,9 @@ int writeGif(const ExportFrames& frames, const char* path, std::string& message)
     message = "not enough memory for the GIF";
     return 1;
   }
-  for (size_t i = 0; i < count && !palette->hasTransparency; ++i) {
-    palette->hasTransparency = isTransparent(frames.pictures[i]);
-  }
-  const bool indexed = indexExactly(frames.pictures, count, *palette, indices) ||
-                       indexQuantized(frames.pictures, count, *palette, indices);
+  palette->hasTransparency = !visitPixels(frames, [](size_t, std::uint32_t pixel) { return !isTransparent(pixel); });
+  const bool indexed =
+      indexExactly(frames, *palette, indices) || indexQuantized(frames, count, *palette, indices);
   int result = 1;
   if (!indexed) {
     message = "the GIF palette could not be made";

@@ -53,15 +53,15 @@ bool writePngRows(std::FILE* file, int width, int height, const ExportFrames& fr
 
 const std::uint32_t* stripRow(const ExportFrames& frames, int, int y, std::uint32_t* scratch) {
   for (int i = 0; i < frames.frameCount; ++i) {
-    std::memcpy(scratch + static_cast<size_t>(i) * frames.width,
-                framePixels(frames, i) + static_cast<size_t>(y) * frames.width, static_cast<size_t>(frames.width) * 4);
+    std::memcpy(scratch + static_cast<size_t>(i) * frames.width, frameRow(frames, i, y),
+                static_cast<size_t>(frames.width) * 4);
   }
   return scratch;
 }
 
 // A frame's rows are read in place.
-const std::uint32_t* frameRow(const ExportFrames& frames, int frame, int y, std::uint32_t*) {
-  return framePixels(frames, frame) + static_cast<size_t>(y) * frames.width;
+const std::uint32_t* rowInPlace(const ExportFrames& frames, int frame, int y, std::uint32_t*) {
+  return frameRow(frames, frame, y);
 }
 
 int writeFile(const char* path, int width, int height, const ExportFrames& frames, int frame, RowSource rowOf,
@@ -107,7 +107,7 @@ int writePngFrames(const ExportFrames& frames, const char* path, std::string& me
   for (int i = 0; i < frames.frameCount; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%03d.png", i + 1);
-    if (writeFile((std::string(path) + name).c_str(), frames.width, frames.height, frames, i, frameRow, nullptr,
+    if (writeFile((std::string(path) + name).c_str(), frames.width, frames.height, frames, i, rowInPlace, nullptr,
                   message) != 0) {
       message = std::string(name + 1) + ": " + message;
       return 1;

@@ -23,10 +23,10 @@ bool encode(const ExportFrames& frames, WebPAnimEncoder* encoder, WebPData& data
   picture.use_argb = 1;
   picture.width = frames.width;
   picture.height = frames.height;
-  picture.argb_stride = frames.width;
+  picture.argb_stride = frames.stride;
   for (int i = 0; i < frames.frameCount; ++i) {
     // The encoder copies the frame, so the picture may simply view the pixels.
-    picture.argb = const_cast<std::uint32_t*>(framePixels(frames, i));
+    picture.argb = const_cast<std::uint32_t*>(frameRow(frames, i, 0));
     const int start = i == 0 ? 0 : static_cast<int>(frameEnd(frames, i - 1, 1000));
     if (!WebPAnimEncoderAdd(encoder, &picture, start, &config)) {
       message = WebPAnimEncoderGetError(encoder);

@@ -278,18 +278,13 @@ int kitDeletePixelImage(int image) {
   return 0;
 }
 
-int kitGraphicPixels(int graphic, int transparent, std::uint32_t* out) {
+int kitGraphicView(int graphic, const std::uint32_t** pixels, int* stride, KitColor* transparent) {
   const GraphicRecord* record = graphicByHandle(graphic);
-  if (!record || !out) return -1;
+  if (!record) return -1;
   const PixelStore& store = stores[record->store];
-  for (int y = 0; y < record->height; ++y) {
-    const std::uint32_t* source = store.pixels + static_cast<size_t>(record->y + y) * store.width + record->x;
-    std::uint32_t* target = out + static_cast<size_t>(y) * record->width;
-    for (int x = 0; x < record->width; ++x) {
-      const std::uint32_t pixel = source[x];
-      target[x] = transparent != 0 && (pixel & 0xFFFFFF) == record->transparent ? pixel & 0xFFFFFF : pixel;
-    }
-  }
+  if (pixels) *pixels = store.pixels + static_cast<size_t>(record->y) * store.width + record->x;
+  if (stride) *stride = store.width;
+  if (transparent) *transparent = record->transparent;
   return 0;
 }
 
