@@ -341,6 +341,19 @@ TEST(Export, EntriesAreNumberedNewestFirstAndAGridNeedsNoList) {
   ExportDir d;
   ASSERT_EQ(d.run({"second.png", "sheet.png", "--setup", "2"}), 0);
   expectFrames(d.cells(kOtherOrder), readStrip(d.dir.file("second.png"), kCellW), "entry 2");
+  // libwebp's encoder shows a frame that repeats the one before by lengthening
+  // that one; at every entry's time the entry's cell shows.
+  ASSERT_EQ(d.run({"second.webp", "sheet.png", "--setup", "2", "--frames-per-cell", "6"}), 0);
+  const Animation webp = readWebp(d.dir.file("second.webp"));
+  const std::vector<Pixels> cells = d.cells(kOtherOrder);
+  for (size_t entry = 0; entry < cells.size(); ++entry) {
+    const int middle = static_cast<int>(entry) * 100 + 50;  // 6 frames a cell: 100 ms an entry
+    size_t frame = 0;
+    for (int end = webp.delays.at(0); end <= middle; end += webp.delays.at(frame)) ++frame;
+    ASSERT_LT(frame, webp.frames.size());
+    EXPECT_TRUE(samePixels(cells[entry], webp.frames[frame])) << "entry " << entry + 1;
+  }
+  EXPECT_EQ(total(webp.delays), 300);
   fs::remove(d.dir.file(kList));
   ASSERT_EQ(d.run({"grid.png", "sheet.png", "--grid", "4x2", "--order", "8,1,1,5"}), 0);
   expectFrames(d.cells({8, 1, 1, 5}), readStrip(d.dir.file("grid.png"), kCellW), "--order 8,1,1,5");
