@@ -29,7 +29,9 @@ int loadExportSheet(const std::string& path, std::string& message) {
   kitQueueDropPath(path.c_str());
   DropInfo drop{};
   if (takeDrops(&drop, 1) != 1) {
-    message = path + ": not an image Kavrin loads (.bmp, .jpg, .png, .dds, .argb or .tga, at most 16384 pixels a side)";
+    message = path +
+              ": not an image Kavrin loads (a name of under 100 bytes ending in .bmp, .jpg, .png, .dds, .argb or"
+              " .tga, content of one of these kinds, at most 16384 pixels a side)";
     return 1;
   }
   if (buildSheet(drop) != 1) {
