@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
-  libpng-dev libjpeg-dev zlib1g-dev nlohmann-json3-dev fonts-ipafont-gothic)
+  libpng-dev libjpeg-dev zlib1g-dev nlohmann-json3-dev fonts-ipafont-gothic libgif-dev libwebp-dev)
 if [ "${1:-build}" = test ]; then
   packages+=(libgtest-dev xvfb xdotool x11-apps python3)
 fi

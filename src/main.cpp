@@ -8,6 +8,7 @@
 
 #include "app/main_loop.h"
 #include "app/replay.h"
+#include "export/export_command.h"
 #include "kit/kit.h"
 
 namespace {
@@ -20,6 +21,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--export") == 0) return runExport(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--replay") == 0) {
     if (argc != 3) return usage();
     return runReplay(argv[2]);

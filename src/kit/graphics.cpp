@@ -277,3 +277,19 @@ int kitDeletePixelImage(int image) {
   releaseStore(store);
   return 0;
 }
+
+int kitGraphicView(int graphic, const std::uint32_t** pixels, int* stride, KitColor* transparent) {
+  const GraphicRecord* record = graphicByHandle(graphic);
+  if (!record) return -1;
+  const PixelStore& store = stores[record->store];
+  if (pixels) *pixels = store.pixels + static_cast<size_t>(record->y) * store.width + record->x;
+  if (stride) *stride = store.width;
+  if (transparent) *transparent = record->transparent;
+  return 0;
+}
+
+KitColor kitPixelOver(KitColor background, std::uint32_t pixel) {
+  std::uint32_t target = background;
+  putPixel(target, pixel, 255, false, 0);
+  return target;
+}

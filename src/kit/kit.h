@@ -58,6 +58,13 @@ int kitDrawStretchedGraphic(int x1, int y1, int x2, int y2, int graphic, int tra
 int kitSubGraphic(int x, int y, int width, int height, int source);
 int kitDeleteGraphic(int graphic);
 int kitSetTransparentColor(int red, int green, int blue);
+// A graphic's pixels in place (0xAARRGGBB): its first row, the number of
+// pixels from one row to the next, and the transparent colour it was made
+// with. They stay valid while the graphic exists.
+int kitGraphicView(int graphic, const std::uint32_t** pixels, int* stride, KitColor* transparent);
+// The colour a pixel (0xAARRGGBB) shows when drawn over background, mixed by
+// its alpha as the screen mixes it.
+KitColor kitPixelOver(KitColor background, std::uint32_t pixel);
 
 // A pixel image: the decoded pixels of a file, readable by coordinates.
 int kitLoadPixelImage(const char* path);

@@ -1,0 +1,84 @@
+#include "export/export_frames.h"
+
+#include <cstdlib>
+
+#include "kit/kit.h"
+
+namespace {
+
+KitColor backgroundColor(ExportBackground background) {
+  return background == ExportBackground::White ? kitColor(255, 255, 255) : kitColor(0, 0, 0);
+}
+
+// One cell's pixels with the look applied, into picture (scaled size, rows
+// packed).
+void paintPicture(int graphic, int cellWidth, int cellHeight, const ExportLook& look, std::uint32_t* picture) {
+  const std::uint32_t* cell = nullptr;
+  int stride = 0;
+  KitColor transparent = 0;
+  kitGraphicView(graphic, &cell, &stride, &transparent);
+  const KitColor background = backgroundColor(look.background);
+  const int scale = look.scale;
+  const size_t pictureWidth = static_cast<size_t>(cellWidth) * scale;
+  for (int y = 0; y < cellHeight; ++y) {
+    const std::uint32_t* source = cell + static_cast<size_t>(y) * stride;
+    std::uint32_t* row = picture + static_cast<size_t>(y) * scale * pictureWidth;
+    for (int x = 0; x < cellWidth; ++x) {
+      std::uint32_t pixel = source[x];
+      // Left out as drawing leaves out the transparent colour.
+      if (look.keyTransparent != 0 && (pixel & 0xFFFFFF) == transparent) pixel = 0;
+      if (look.background != ExportBackground::None) pixel = 0xFF000000u | kitPixelOver(background, pixel);
+      for (int i = 0; i < scale; ++i) row[static_cast<size_t>(x) * scale + i] = pixel;
+    }
+    // The other rows of the scaled block repeat the first.
+    for (int i = 1; i < scale; ++i) {
+      std::uint32_t* copy = row + i * pictureWidth;
+      for (size_t x = 0; x < pictureWidth; ++x) copy[x] = row[x];
+    }
+  }
+}
+
+}  // namespace
+
+int buildExportFrames(const ExportLook& look, ExportFrames& frames, std::string& message) {
+  frames.frameCount = app.sequenceCount;
+  int cellOfPicture[kMaxSequenceEntries];
+  frames.pictureCount = 0;
+  for (int i = 0; i < app.sequenceCount; ++i) {
+    const int cell = app.sequence[i] - 1;
+    int picture = 0;
+    while (picture < frames.pictureCount && cellOfPicture[picture] != cell) ++picture;
+    if (picture == frames.pictureCount) cellOfPicture[frames.pictureCount++] = cell;
+    frames.framePicture[i] = picture;
+  }
+  const int cellWidth = app.cells[0].sizeX;
+  const int cellHeight = app.cells[0].sizeY;
+  frames.width = cellWidth * look.scale;
+  frames.height = cellHeight * look.scale;
+  const bool asTheSheetHasThem =
+      look.scale == 1 && look.keyTransparent == 0 && look.background == ExportBackground::None;
+  if (asTheSheetHasThem) {
+    for (int picture = 0; picture < frames.pictureCount; ++picture) {
+      kitGraphicView(app.cells[cellOfPicture[picture]].handle, &frames.pictures[picture], &frames.stride, nullptr);
+    }
+    return 0;
+  }
+  const size_t pictureSize = static_cast<size_t>(frames.width) * static_cast<size_t>(frames.height);
+  frames.painted = static_cast<std::uint32_t*>(std::malloc(pictureSize * frames.pictureCount * 4));
+  if (!frames.painted) {
+    message = "not enough memory for the frames";
+    return 1;
+  }
+  frames.stride = frames.width;
+  for (int picture = 0; picture < frames.pictureCount; ++picture) {
+    frames.pictures[picture] = frames.painted + pictureSize * picture;
+    paintPicture(app.cells[cellOfPicture[picture]].handle, cellWidth, cellHeight, look, frames.painted + pictureSize * picture);
+  }
+  return 0;
+}
+
+void freeExportFrames(ExportFrames& frames) {
+  std::free(frames.painted);
+  frames.painted = nullptr;
+  frames.pictureCount = 0;
+}
