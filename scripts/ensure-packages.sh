@@ -10,7 +10,7 @@ packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-i
   dpkg-dev file)
 if [ "${1:-build}" = test ]; then
   packages+=(libgtest-dev xvfb xdotool x11-apps python3
-    openbox x11-utils desktop-file-utils appstream groff man-db fonts-vlgothic)
+    openbox x11-utils desktop-file-utils appstream groff man-db shared-mime-info fonts-vlgothic)
 fi
 
 missing=()
