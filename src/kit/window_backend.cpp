@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -174,21 +175,22 @@ int fittingScale(int borderWidth, int borderHeight) {
 }
 
 // The window shows at 1x first: the frame the window manager adds is known only
-// once it is mapped. Where a larger multiple fits, the window grows to it.
+// once it is mapped (X11 reports zero until then; other systems may report
+// nothing). Where a larger multiple fits, the window grows to it.
 void growToFittingScale() {
   if (fittingScale(0, 0) <= 1) return;
   int top = 0, left = 0, bottom = 0, right = 0;
-  bool framed = false;
-  for (int i = 0; i < 25 && !framed; ++i) {
+  for (int i = 0; i < 40; ++i) {
     SDL_PumpEvents();
-    framed = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0;
-    if (!framed) SDL_Delay(10);
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) break;
+    if (top + left + bottom + right > 0) break;
+    SDL_Delay(10);
   }
   int scale = fittingScale(left + right, top + bottom);
   if (scale <= 1) return;
   SDL_SetWindowSize(window, kSurfaceWidth * scale, kSurfaceHeight * scale);
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetWindowDisplayIndex(window)),
-                        SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetWindowDisplayIndex(window)));
+  const int centred = SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetWindowDisplayIndex(window));
+  SDL_SetWindowPosition(window, centred, centred);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,7 +51,12 @@ TEST(CommandLine, HelpAndVersionPrintToStandardOutputAndExitZero) {
   }
 
   ASSERT_EQ(runKavrin({"--version"}, dir.path, &out, &err), 0);
-  EXPECT_TRUE(std::regex_match(out, std::regex("kavrin [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << out;
+  // "kavrin MAJOR.MINOR.PATCH" on one line.
+  ASSERT_EQ(out.rfind("kavrin ", 0), 0u) << out;
+  const std::string version = out.substr(7);
+  EXPECT_EQ(version.find_first_not_of("0123456789.\n"), std::string::npos) << out;
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << out;
+  EXPECT_EQ(version.find('\n'), version.size() - 1) << out;
   EXPECT_EQ(err, "");
 }
 

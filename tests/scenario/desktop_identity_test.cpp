@@ -125,17 +125,16 @@ struct KavrinWindow {
   }
   ~KavrinWindow() { stop(pid); }
 
-  // The client area's size once it has held still for a moment (the window
-  // grows to its multiple just after it is mapped).
-  std::string settledSize() {
-    std::string last;
-    for (int i = 0; i < 50; ++i) {
-      std::string geometry = capture(x + "xdotool getwindowgeometry " + window + " | sed -n 's/.*Geometry: //p'");
-      if (!geometry.empty() && geometry == last) return geometry;
-      last = geometry;
-      std::this_thread::sleep_for(200ms);
-    }
-    return last;
+  // The client area's size, once it shows the expected one (or ten seconds have
+  // passed) and again a while later: the window grows to its multiple only after
+  // it is mapped, so a size seen early may still change.
+  std::string sizeAfterStart(const std::string& expected) {
+    auto size = [&] {
+      return capture(x + "xdotool getwindowgeometry " + window + " | sed -n 's/.*Geometry: //p'");
+    };
+    for (int i = 0; i < 50 && size() != expected; ++i) std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(1500ms);
+    return size();
   }
 };
 
@@ -186,7 +185,7 @@ TEST(DesktopIdentity, WindowOpensAtTheLargestMultipleThatFitsWithItsFrame) {
     TempDir dir;
     KavrinWindow kavrin(desktop, dir, c.args);
     ASSERT_FALSE(kavrin.window.empty()) << "no window appeared on " << c.screen;
-    EXPECT_EQ(kavrin.settledSize(), c.size) << "on " << c.screen;
+    EXPECT_EQ(kavrin.sizeAfterStart(c.size), c.size) << "on " << c.screen;
   }
 }
 
