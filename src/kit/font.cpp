@@ -2,11 +2,13 @@
 // kept as one-byte masks; measuring reads cached advances only.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/canvas.h"
@@ -16,19 +18,15 @@
 
 namespace {
 
-// Japanese gothic faces from the distribution's font packages, best first.
-const char* const kFontPaths[] = {
-    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
-};
-
 constexpr int kDefaultFontSize = 16;
-// The face's half-width digits advance 8 px at size 16; one pixel of character
-// spacing makes every digit advance exactly 9 px.
+// One pixel between characters keeps the small gothic legible.
 constexpr int kCharacterSpacing = 1;
+// The number fields place their caret by this advance of a digit in the default font.
+constexpr int kDefaultDigitAdvance = 9;
 
 struct Glyph {
   int advance = 0;
+  int drawOffset = 0;  // where a digit of a fixed advance sits in its cell
   bool rendered = false;
   int maskWidth = 0;
   int maskHeight = 0;
@@ -37,19 +35,62 @@ struct Glyph {
 
 struct Font {
   TTF_Font* face = nullptr;
+  int digitAdvance = 0;  // the advance every digit is given, 0 = the face's own
   std::vector<int> glyphIndex;  // by cp932 code, -1 = not cached yet
   std::vector<Glyph> glyphs;
 };
 
 std::vector<std::unique_ptr<Font>> fonts;  // index 0 is the default font
-const char* openedFontPath = nullptr;
+std::string faceFile;
+int faceIndex = 0;
+bool japaneseFaceMissing = false;
 
-Font* openFont(int size) {
-  TTF_Font* face = TTF_OpenFont(openedFontPath, size);
+// The Japanese gothic face through fontconfig: IPAGothic where it is installed,
+// otherwise the sans-serif face fontconfig ranks best that covers Japanese.
+bool findJapaneseFace() {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("IPAGothic"));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* ranked = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  bool found = false;
+  for (int i = 0; ranked && i < ranked->nfont && !found; ++i) {
+    FcPattern* candidate = ranked->fonts[i];
+    FcLangSet* languages = nullptr;
+    FcBool outline = FcFalse;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetLangSet(candidate, FC_LANG, 0, &languages) != FcResultMatch ||
+        FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) != FcLangEqual) {
+      continue;
+    }
+    // Bitmap faces cannot be drawn at the sizes the screens ask for.
+    if (FcPatternGetBool(candidate, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline) continue;
+    if (FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch) continue;
+    if (FcPatternGetInteger(candidate, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    faceFile = reinterpret_cast<const char*>(file);
+    faceIndex = index;
+    found = true;
+  }
+  if (ranked) FcFontSetDestroy(ranked);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return found;
+}
+
+Font* openFont(int size, int digitAdvance) {
+  TTF_Font* face = TTF_OpenFontIndex(faceFile.c_str(), size, faceIndex);
   if (!face) return nullptr;
   TTF_SetFontHinting(face, TTF_HINTING_MONO);
   auto font = std::make_unique<Font>();
   font->face = face;
+  font->digitAdvance = digitAdvance;
   font->glyphIndex.assign(65536, -1);
   fonts.push_back(std::move(font));
   return fonts.back().get();
@@ -64,6 +105,11 @@ Glyph& glyphFor(Font& font, std::uint16_t code) {
   int minX, maxX, minY, maxY, advance;
   if (TTF_GlyphMetrics32(font.face, codePoint, &minX, &maxX, &minY, &maxY, &advance) == 0) {
     glyph.advance = advance + kCharacterSpacing;
+  }
+  // Whatever the face's digits measure, they take the fixed advance, centred in it.
+  if (font.digitAdvance > 0 && code >= '0' && code <= '9') {
+    glyph.drawOffset = (font.digitAdvance - glyph.advance) / 2;
+    glyph.advance = font.digitAdvance;
   }
   font.glyphIndex[code] = static_cast<int>(font.glyphs.size());
   font.glyphs.push_back(std::move(glyph));
@@ -130,7 +176,7 @@ int draw(Font& font, int x, int y, const char* text, KitColor color) {
       std::uint32_t* row = k.backBuffer.data() + py * kSurfaceWidth;
       const unsigned char* maskRow = glyph.mask.data() + gy * glyph.maskWidth;
       for (int gx = 0; gx < glyph.maskWidth; ++gx) {
-        int px = penX + gx;
+        int px = penX + glyph.drawOffset + gx;
         if (!maskRow[gx] || px < 0 || px >= kSurfaceWidth) continue;
         row[px] = weight == 255 ? color : mixPixel(row[px], color, weight);
       }
@@ -143,22 +189,26 @@ int draw(Font& font, int x, int y, const char* text, KitColor color) {
 }  // namespace
 
 int fontsStart() {
-  if (TTF_Init() != 0) return -1;
-  openedFontPath = nullptr;
-  for (const char* path : kFontPaths) {
-    if (std::FILE* f = std::fopen(path, "rb")) {
-      std::fclose(f);
-      openedFontPath = path;
-      break;
-    }
+  japaneseFaceMissing = false;
+  if (TTF_Init() != 0) {
+    std::fprintf(stderr, "kavrin: cannot start the font renderer: %s\n", TTF_GetError());
+    return -1;
   }
-  if (!openedFontPath || !openFont(kDefaultFontSize)) {
-    std::fprintf(stderr, "kavrin: no Japanese font found (install the package fonts-ipafont-gothic)\n");
+  if (!findJapaneseFace()) {
+    std::fputs("kavrin: no Japanese font is installed (install the package fonts-ipafont-gothic)\n", stderr);
+    japaneseFaceMissing = true;
+    TTF_Quit();
+    return -1;
+  }
+  if (!openFont(kDefaultFontSize, kDefaultDigitAdvance)) {
+    std::fprintf(stderr, "kavrin: cannot open the font %s: %s\n", faceFile.c_str(), TTF_GetError());
     TTF_Quit();
     return -1;
   }
   return 0;
 }
+
+bool kitJapaneseFontMissing() { return japaneseFaceMissing; }
 
 void fontsEnd() {
   for (auto& font : fonts) TTF_CloseFont(font->face);
@@ -199,7 +249,7 @@ int kitFormatTextWidth(const char* format, ...) {
 int kitCreateFont(int size, int thickness) {
   (void)thickness;
   if (fonts.empty() || size <= 0) return -1;
-  if (!openFont(size)) return -1;
+  if (!openFont(size, 0)) return -1;
   return static_cast<int>(fonts.size()) - 1;
 }
 

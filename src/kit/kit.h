@@ -13,6 +13,11 @@ int kitSetWindowMode(int windowed);
 int kitSetWindowTitle(const char* title);
 // Chooses the headless backend (replay): no window, no pacing. Call before kitStart.
 void kitUseHeadless();
+// The window opens at scale times 640 x 480; 0 (the default) takes the largest
+// whole multiple that fits the usable area of its display. Call before kitStart.
+void kitSetWindowScale(int scale);
+// True after kitStart failed because no Japanese face is installed.
+bool kitJapaneseFontMissing();
 int kitStart();
 int kitEnd();
 int kitSelectBackBuffer();

@@ -1,14 +1,20 @@
 // The window backend: an SDL window that shows the 640 x 480 surface scaled by
 // whole multiples, SDL events as the input, presents paced by the display.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kit/kit.h"
 #include "kit/kit_state.h"
+#include "kit/readers/image_readers.h"
 #include "kit/scancodes.h"
+#include "kit/window_icon.h"
 
 namespace {
 
@@ -110,15 +116,103 @@ void readDevices() {
 
 }  // namespace
 
+namespace {
+
+int requestedScale = 0;  // 0: the largest that fits
+
+// Why no window system could be reached, naming the variables that point at one.
+void reportNoDisplay() {
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (!x11 && !wayland) {
+    std::fputs("kavrin: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
+    return;
+  }
+  std::string named;
+  if (x11) named += std::string("DISPLAY=") + x11;
+  if (x11 && wayland) named += ", ";
+  if (wayland) named += std::string("WAYLAND_DISPLAY=") + wayland;
+  std::fprintf(stderr, "kavrin: cannot open a window: the display cannot be reached (%s)\n", named.c_str());
+}
+
+// The compiled-in artwork of the desktop icon, so docks and task lists show it.
+void setWindowIcon() {
+  std::FILE* bytes = fmemopen(const_cast<unsigned char*>(kWindowIconPng), kWindowIconPngSize, "rb");
+  if (!bytes) return;
+  DecodedImage icon;
+  bool decoded = readPng(bytes, icon);
+  std::fclose(bytes);
+  if (!decoded) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels, icon.width, icon.height, 32, icon.width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (surface) {
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+  }
+  std::free(icon.pixels);
+}
+
+// The X11 class "kavrin", "Kavrin" matches the window to the desktop entry; it
+// is set before the window is mapped, when window managers read it.
+void setWindowClass() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  char name[] = "kavrin";
+  char className[] = "Kavrin";
+  XClassHint hint{name, className};
+  XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
+}
+
+// The largest whole multiple of the surface whose window, frame included, fits
+// the usable area of the window's display.
+int fittingScale(int borderWidth, int borderHeight) {
+  SDL_Rect usable;
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+  int scale = std::min((usable.w - borderWidth) / kSurfaceWidth, (usable.h - borderHeight) / kSurfaceHeight);
+  return std::max(1, scale);
+}
+
+// The window shows at 1x first: the frame the window manager adds is known only
+// once it is mapped (X11 reports zero until then; other systems may report
+// nothing). Where a larger multiple fits, the window grows to it.
+void growToFittingScale() {
+  if (fittingScale(0, 0) <= 1) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  for (int i = 0; i < 40; ++i) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) break;
+    if (top + left + bottom + right > 0) break;
+    SDL_Delay(10);
+  }
+  int scale = fittingScale(left + right, top + bottom);
+  if (scale <= 1) return;
+  SDL_SetWindowSize(window, kSurfaceWidth * scale, kSurfaceHeight * scale);
+  const int centred = SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetWindowDisplayIndex(window));
+  SDL_SetWindowPosition(window, centred, centred);
+}
+
+}  // namespace
+
+void kitSetWindowScale(int scale) { requestedScale = scale > 0 ? scale : 0; }
+
 int windowBackendStart() {
-  const char* kNoDisplay = "kavrin: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
   bool driverNamed = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
   if (!driverNamed && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-    std::fputs(kNoDisplay, stderr);
+    reportNoDisplay();
     return -1;
   }
+  // Only the window system the environment points at is tried, so a failure
+  // is that display's, and other systems' libraries say nothing.
+  if (!driverNamed && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (!driverNamed && !SDL_getenv("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "kavrin: cannot open a window: %s\n", SDL_GetError());
+    if (driverNamed) {
+      std::fprintf(stderr, "kavrin: cannot open a window: %s\n", SDL_GetError());
+    } else {
+      reportNoDisplay();
+    }
     return -1;
   }
   // Without a display SDL falls back to drivers that show nothing; unless one
@@ -126,7 +220,7 @@ int windowBackendStart() {
   const char* driver = SDL_GetCurrentVideoDriver();
   bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (invisible && !driverNamed) {
-    std::fputs(kNoDisplay, stderr);
+    reportNoDisplay();
     SDL_Quit();
     return -1;
   }
@@ -135,19 +229,31 @@ int windowBackendStart() {
   // The input method shows the text being composed in its own window, placed
   // at the comment input's caret.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-  window = SDL_CreateWindow(kitState().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kSurfaceWidth,
-                            kSurfaceHeight, SDL_WINDOW_RESIZABLE);
-  if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  const int scale = requestedScale > 0 ? requestedScale : 1;
+  window = SDL_CreateWindow(kitState().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            kSurfaceWidth * scale, kSurfaceHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!window) {
+    std::fprintf(stderr, "kavrin: cannot create the window: %s\n", SDL_GetError());
+    windowBackendEnd();
+    return -1;
+  }
+  setWindowIcon();
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (renderer) {
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kSurfaceWidth,
                                 kSurfaceHeight);
   }
   if (!texture) {
-    std::fprintf(stderr, "kavrin: cannot open a window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "kavrin: cannot create the window's %s: %s\n", renderer ? "texture" : "renderer",
+                 SDL_GetError());
     windowBackendEnd();
     return -1;
   }
+  // After the renderer: making it may create the X11 window anew.
+  setWindowClass();
   SDL_SetWindowMinimumSize(window, kSurfaceWidth, kSurfaceHeight);
+  SDL_ShowWindow(window);
+  if (requestedScale == 0) growToFittingScale();
   SDL_StopTextInput();
   textEventsOn = false;
   focused = true;
