@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/image_argument.h"
 #include "app/main_loop.h"
 #include "app/replay.h"
 #include "kit/kit.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     return runReplay(argv[2]);
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) return usage();
+  if (argc == 2) reportUnreadableImage(argv[1]);
   if (programStart() != 0) return -1;
   if (argc == 2) {
     // Taken on the first frame as if it had been dropped on the window.
