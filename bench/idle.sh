@@ -101,13 +101,13 @@ click 400 405
 xdotool mousemove --window "$window" 600 470
 echo "idle.playback_cpu $(cpu_percent) %"
 
-# The cell on screen, sampled as fast as screenshots allow for five seconds.
+# The cell on screen, sampled as fast as screenshots allow for eight seconds.
 "$python" - "$window" <<'EOF'
 import os, subprocess, sys, time
 window = sys.argv[1]
 colours = [bytes((0x20, 0x40, 0x80)), bytes((0x40, 0x80, 0x20)), bytes((0x80, 0x20, 0x40)), bytes((0x20, 0x80, 0x80))]
 changes, skipped, last = [], 0, None
-end = time.monotonic() + 5
+end = time.monotonic() + 8
 while time.monotonic() < end:
     picture = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
     taken = time.monotonic()

@@ -167,10 +167,10 @@ void showTexture() {
 }
 
 // Waits out the rest of the frame. Where presenting waited for the display
-// (it took a good part of a frame), the display sets the time.
-void waitForNextFrame(Uint64 presentStart, bool presented) {
+// (it took half a frame or more), the display has set the time.
+void waitForNextFrame(Uint64 presentTime) {
   Uint64 now = SDL_GetPerformanceCounter();
-  if (presented && now - presentStart > ticksPerFrame / 4) {
+  if (presentTime >= ticksPerFrame / 2) {
     nextFrameDue = now + ticksPerFrame;
     return;
   }
@@ -209,6 +209,8 @@ int windowBackendStart() {
   // The input method shows the text being composed in its own window, placed
   // at the comment input's caret.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  // The click that activates the window also counts as a click on it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   window = SDL_CreateWindow(kitState().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kSurfaceWidth,
                             kSurfaceHeight, SDL_WINDOW_RESIZABLE);
   if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -284,7 +286,6 @@ int windowBackendProcessMessages() {
 
 int windowBackendPresent() {
   KitState& k = kitState();
-  const Uint64 start = SDL_GetPerformanceCounter();
   // A frame like the one shown is neither uploaded nor presented.
   const bool changed = shownFrame.size() != k.backBuffer.size() ||
                        std::memcmp(shownFrame.data(), k.backBuffer.data(), shownFrame.size() * sizeof(std::uint32_t)) != 0;
@@ -292,14 +293,18 @@ int windowBackendPresent() {
     if (SDL_UpdateTexture(texture, nullptr, k.backBuffer.data(), kSurfaceWidth * 4) != 0) return -1;
     shownFrame.assign(k.backBuffer.begin(), k.backBuffer.end());
   }
-  const bool presenting = changed || presentNeeded;
-  if (presenting) showTexture();
+  Uint64 presentTime = 0;
+  if (changed || presentNeeded) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    showTexture();
+    presentTime = SDL_GetPerformanceCounter() - start;
+  }
   if (!k.input.dropQueue.empty()) {
     framesOwedToDrop = kFramesToShowADrop;
   } else if (framesOwedToDrop > 0) {
     --framesOwedToDrop;
   }
-  waitForNextFrame(start, presenting);
+  waitForNextFrame(presentTime);
   return 0;
 }
 
