@@ -476,7 +476,7 @@ TEST(Window, FileDraggedFromAnActiveApplicationShowsAtOnceAndOneClickGoesOn) {
   EXPECT_EQ(program.escape(), 0);
 }
 
-TEST(Window, UncoveredWhileInactiveShowsItsOwnPictureAgain) {
+TEST(Window, UncoveredWhileInactiveShowsItsOwnPictureAgainAndTheActivatingClickCounts) {
   START_DESKTOP();
   writePng(dir.file("red.png"), solidPixels(100, 50, 0xFFFF0000));
   WindowedProgram program(server, dir, {"red.png"});
@@ -496,6 +496,13 @@ TEST(Window, UncoveredWhileInactiveShowsItsOwnPictureAgain) {
   program.run("windowmove " + source.window + " 0 0");
   EXPECT_EQ(program.waitForPicture(dir, own), 0) << "our picture is back without activating the window";
   EXPECT_FALSE(program.active());
+
+  // The click that activates the window presses the background button too.
+  program.clickAt(20, 10);
+  program.moveTo(400, 300);
+  Screenshot light = program.waitForPixel(dir, 320, 470, 0xFFFFFF);
+  EXPECT_EQ(program.at(light, 320, 470), 0xFFFFFFu) << "one click activates the window and turns it white";
+  EXPECT_TRUE(program.active());
 }
 
 // The slider's grip: a filled box 19 pixels wide from y = 220; its centre x, or -1.
