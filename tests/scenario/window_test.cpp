@@ -172,9 +172,6 @@ pid_t spawn(const std::string& display, const std::vector<std::string>& args) {
   pid_t pid = fork();
   if (pid == 0) {
     setenv("DISPLAY", display.c_str(), 1);
-    // The helpers are not the program under test.
-    unsetenv("ASAN_OPTIONS");
-    unsetenv("LD_PRELOAD");
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
