@@ -313,19 +313,23 @@ struct WindowedProgram {
   }
 
   // The window's 640 x 480 picture on a screenshot.
-  Pixels picture(const Screenshot& shot) const {
+  // In a window larger than that, the picture is centred: (inset, inset) from
+  // its top left corner.
+  Pixels picture(const Screenshot& shot, int insetX = 0, int insetY = 0) const {
     Pixels p{640, 480, std::vector<std::uint32_t>(640 * 480)};
     for (int y = 0; y < 480; ++y) {
-      for (int x = 0; x < 640; ++x) p.argb[static_cast<size_t>(y) * 640 + x] = 0xFF000000u | at(shot, x, y);
+      for (int x = 0; x < 640; ++x) {
+        p.argb[static_cast<size_t>(y) * 640 + x] = 0xFF000000u | at(shot, insetX + x, insetY + y);
+      }
     }
     return p;
   }
 
   // Until the window shows exactly this picture; the pixels that still differ.
-  int waitForPicture(const TempDir& dir, const Pixels& expected) {
+  int waitForPicture(const TempDir& dir, const Pixels& expected, int insetX = 0, int insetY = 0) {
     int differing = 0;
     waitFor(dir, [&](const Screenshot& shot) {
-      Pixels now = picture(shot);
+      Pixels now = picture(shot, insetX, insetY);
       differing = 0;
       for (size_t i = 0; i < now.argb.size(); ++i) differing += (now.argb[i] & 0xFFFFFF) != (expected.argb[i] & 0xFFFFFF);
       return differing == 0;
@@ -494,11 +498,16 @@ TEST(Window, UncoveredWhileInactiveShowsItsOwnPictureAgainAndTheActivatingClickC
   EXPECT_EQ(program.waitForPicture(dir, own), 0) << "our picture is back without activating the window";
   EXPECT_FALSE(program.active());
 
+  // Made larger while inactive, the window shows the same picture centred in it.
+  program.run("windowsize " + program.window + " 800 600");
+  EXPECT_EQ(program.waitForPicture(dir, own, 80, 60), 0) << "the picture centred in the larger window";
+  EXPECT_FALSE(program.active());
+
   // The click that activates the window presses the background button too.
-  program.clickAt(20, 10);
-  program.moveTo(400, 300);
-  Screenshot light = program.waitForPixel(dir, 320, 470, 0xFFFFFF);
-  EXPECT_EQ(program.at(light, 320, 470), 0xFFFFFFu) << "one click activates the window and turns it white";
+  program.clickAt(80 + 20, 60 + 10);
+  program.moveTo(80 + 400, 60 + 300);
+  Screenshot light = program.waitForPixel(dir, 80 + 320, 60 + 470, 0xFFFFFF);
+  EXPECT_EQ(program.at(light, 80 + 320, 60 + 470), 0xFFFFFFu) << "one click activates the window and turns it white";
   EXPECT_TRUE(program.active());
 }
 
