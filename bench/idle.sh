@@ -5,8 +5,9 @@
 #   idle.playback_cpu   a looping animation of four cells
 # Then checks that playback still shows every cell in turn and on time:
 #   idle.playback_cell_ms        mean time between cell changes seen on screen
+#                                (30 frames a cell at the default speed: 500 ms at 60 Hz)
 #   idle.playback_cells_skipped  changes that were not to the next cell
-#   bench/idle.sh [KAVRIN]   (default: build/kavrin beside this script)
+#   bench/idle.sh [KAVRIN]   (default: build/kavrin of this checkout)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 kavrin="$(realpath "${1:-$here/../build/kavrin}")"
