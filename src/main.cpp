@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/image_argument.h"
 #include "app/main_loop.h"
 #include "app/replay.h"
 #include "export/export_command.h"
@@ -125,6 +126,7 @@ int parseOptions(int argc, char** argv, Options& options) {
 }
 
 int runWindow(const Options& options) {
+  if (options.image) reportUnreadableImage(options.image);
   kitSetWindowScale(options.scale);
   if (programStart() != 0) return kitJapaneseFontMissing() ? 1 : -1;
   if (options.image) {

@@ -1,5 +1,5 @@
 // The window backend: an SDL window that shows the 640 x 480 surface scaled by
-// whole multiples, SDL events as the input, presents paced by the display.
+// whole multiples, SDL events as the input, one frame per display refresh.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xutil.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 #include "kit/kit_state.h"
@@ -29,8 +30,23 @@ bool keyPressedSinceFrame[SDL_NUM_SCANCODES];
 int buttonsPressedSinceFrame = 0;
 SDL_Rect imeCaret{};  // last place given to the input method
 bool textEventsOn = false;
-Uint64 lastPresent = 0;
 Uint64 ticksPerFrame = 0;
+Uint64 nextFrameDue = 0;  // performance-counter time the next frame may start
+// A press since the last frame, where it happened (window pixels): the frame
+// sees the pointer there, so the click that activates the window hits what
+// was under it.
+bool pressSinceFrame = false;
+int pressX = 0;
+int pressY = 0;
+// A dropped file keeps the program running while the window is inactive until
+// the screen it leads to has been shown: this many more frames after the
+// file has been taken.
+constexpr int kFramesToShowADrop = 3;
+int framesOwedToDrop = 0;
+// The last frame shown, to leave an unchanged frame unpresented; a window
+// that was exposed or resized is presented again whatever the frame.
+std::vector<std::uint32_t> shownFrame;
+bool presentNeeded = true;
 
 // The surface's place in the window: the largest whole multiple that fits, centred.
 struct Placement {
@@ -68,7 +84,10 @@ void handleEvent(const SDL_Event& event) {
       input.quitRequested = true;
       break;
     case SDL_DROPFILE:
-      if (input.dropsAccepted && event.drop.file) input.dropQueue.emplace_back(event.drop.file);
+      if (input.dropsAccepted && event.drop.file) {
+        input.dropQueue.emplace_back(event.drop.file);
+        framesOwedToDrop = kFramesToShowADrop;
+      }
       SDL_free(event.drop.file);
       break;
     case SDL_TEXTINPUT:
@@ -81,10 +100,20 @@ void handleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) buttonsPressedSinceFrame |= KitMouseLeft;
       if (event.button.button == SDL_BUTTON_RIGHT) buttonsPressedSinceFrame |= KitMouseRight;
+      pressSinceFrame = true;
+      pressX = event.button.x;
+      pressY = event.button.y;
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused = false;
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: presentNeeded = true; break;
+        default: break;
+      }
       break;
     default:
       break;
@@ -101,17 +130,62 @@ void readDevices() {
     if (down && directInputOf[s]) input.keys[directInputOf[s]] = 1;
     keyPressedSinceFrame[s] = false;
   }
-  // The pointer is followed outside the window too, in surface pixels.
-  int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
-  SDL_GetGlobalMouseState(&globalX, &globalY);
-  SDL_GetWindowPosition(window, &windowX, &windowY);
-  Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+  // Over the window (or held by it while a button is down) the pointer is where
+  // the window's own mouse events put it, whatever the device; outside it is
+  // followed through the desktop's position.
+  int x = 0, y = 0;
+  Uint32 buttons = SDL_GetMouseState(&x, &y);
+  if (pressSinceFrame) {
+    x = pressX;
+    y = pressY;
+  } else if (SDL_GetMouseFocus() != window) {
+    int windowX = 0, windowY = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(window, &windowX, &windowY);
+    x -= windowX;
+    y -= windowY;
+  }
   Placement p = placement();
-  input.mouseX = floorDivide(globalX - windowX - p.left, p.scale);
-  input.mouseY = floorDivide(globalY - windowY - p.top, p.scale);
+  input.mouseX = floorDivide(x - p.left, p.scale);
+  input.mouseY = floorDivide(y - p.top, p.scale);
   input.mouseButtons = ((buttons & SDL_BUTTON_LMASK) ? KitMouseLeft : 0) |
                        ((buttons & SDL_BUTTON_RMASK) ? KitMouseRight : 0) | buttonsPressedSinceFrame;
   buttonsPressedSinceFrame = 0;
+  pressSinceFrame = false;
+}
+
+// The program pauses while another window is active, unless a dropped file
+// still has to be taken and its screen shown.
+bool pausedWhileInactive() {
+  const KitInput& input = kitState().input;
+  return !focused && !input.quitRequested && input.dropQueue.empty() && framesOwedToDrop == 0;
+}
+
+// Shows the texture (the last frame uploaded) in the window, scaled.
+void showTexture() {
+  Placement p = placement();
+  SDL_Rect target{p.left, p.top, kSurfaceWidth * p.scale, kSurfaceHeight * p.scale};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, &target);
+  SDL_RenderPresent(renderer);
+  presentNeeded = false;
+}
+
+// Waits out the rest of the frame. Where presenting waited for the display
+// (it took half a frame or more), the display has set the time.
+void waitForNextFrame(Uint64 presentTime) {
+  Uint64 now = SDL_GetPerformanceCounter();
+  if (presentTime >= ticksPerFrame / 2) {
+    nextFrameDue = now + ticksPerFrame;
+    return;
+  }
+  if (now + ticksPerFrame < nextFrameDue || now > nextFrameDue + ticksPerFrame) nextFrameDue = now;
+  if (now < nextFrameDue) {
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    SDL_Delay(static_cast<Uint32>(((nextFrameDue - now) * 1000 + frequency / 2) / frequency));
+  }
+  nextFrameDue += ticksPerFrame;
 }
 
 }  // namespace
@@ -229,6 +303,8 @@ int windowBackendStart() {
   // The input method shows the text being composed in its own window, placed
   // at the comment input's caret.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  // The click that activates the window also counts as a click on it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   const int scale = requestedScale > 0 ? requestedScale : 1;
   window = SDL_CreateWindow(kitState().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             kSurfaceWidth * scale, kSurfaceHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
@@ -263,7 +339,7 @@ int windowBackendStart() {
   int refresh = 60;
   if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
   ticksPerFrame = SDL_GetPerformanceFrequency() / static_cast<Uint64>(refresh);
-  lastPresent = SDL_GetPerformanceCounter();
+  nextFrameDue = SDL_GetPerformanceCounter();
   return 0;
 }
 
@@ -274,6 +350,10 @@ void windowBackendEnd() {
   texture = nullptr;
   renderer = nullptr;
   window = nullptr;
+  std::vector<std::uint32_t>().swap(shownFrame);
+  presentNeeded = true;
+  pressSinceFrame = false;
+  framesOwedToDrop = 0;
   SDL_Quit();
 }
 
@@ -281,9 +361,12 @@ int windowBackendProcessMessages() {
   KitInput& input = kitState().input;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleEvent(event);
-  // While another window is active the program waits here, as paused. A file
-  // dropped from another window (which keeps the focus) is taken at once.
-  while (!focused && !input.quitRequested && input.dropQueue.empty() && SDL_WaitEvent(&event)) handleEvent(event);
+  // While paused the program waits here; the window still shows its last frame
+  // when it is uncovered or resized.
+  while (pausedWhileInactive() && SDL_WaitEvent(&event)) {
+    handleEvent(event);
+    if (presentNeeded) showTexture();
+  }
   if (input.quitRequested) return -1;
   bool wantText = textInputActive();
   if (wantText) {
@@ -309,20 +392,25 @@ int windowBackendProcessMessages() {
 
 int windowBackendPresent() {
   KitState& k = kitState();
-  if (SDL_UpdateTexture(texture, nullptr, k.backBuffer.data(), kSurfaceWidth * 4) != 0) return -1;
-  Placement p = placement();
-  SDL_Rect target{p.left, p.top, kSurfaceWidth * p.scale, kSurfaceHeight * p.scale};
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, &target);
-  SDL_RenderPresent(renderer);
-  Uint64 now = SDL_GetPerformanceCounter();
-  if (now - lastPresent < ticksPerFrame) {
-    Uint64 remaining = ticksPerFrame - (now - lastPresent);
-    SDL_Delay(static_cast<Uint32>(remaining * 1000 / SDL_GetPerformanceFrequency()));
-    now = SDL_GetPerformanceCounter();
+  // A frame like the one shown is neither uploaded nor presented.
+  const bool changed = shownFrame.size() != k.backBuffer.size() ||
+                       std::memcmp(shownFrame.data(), k.backBuffer.data(), shownFrame.size() * sizeof(std::uint32_t)) != 0;
+  if (changed) {
+    if (SDL_UpdateTexture(texture, nullptr, k.backBuffer.data(), kSurfaceWidth * 4) != 0) return -1;
+    shownFrame.assign(k.backBuffer.begin(), k.backBuffer.end());
   }
-  lastPresent = now;
+  Uint64 presentTime = 0;
+  if (changed || presentNeeded) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    showTexture();
+    presentTime = SDL_GetPerformanceCounter() - start;
+  }
+  if (!k.input.dropQueue.empty()) {
+    framesOwedToDrop = kFramesToShowADrop;
+  } else if (framesOwedToDrop > 0) {
+    --framesOwedToDrop;
+  }
+  waitForNextFrame(presentTime);
   return 0;
 }
 

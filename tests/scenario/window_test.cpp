@@ -1,5 +1,7 @@
 // The real window under an X server: xdotool moves and clicks, a screenshot of
 // the X screen is read back. This is the event path a user's clicks take.
+// Under a window manager, another application's window takes the focus and
+// drags a file onto ours, as on a desktop.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,10 +11,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/replay_steps.h"
 #include "support/test_support.h"
 
 namespace {
@@ -136,7 +142,7 @@ Screenshot takeScreenshot(const std::string& display, const TempDir& dir) {
 }
 
 bool windowToolsMissing(std::string& missing) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo"}) {
     if (!onPath(tool)) {
       missing = tool;
       return true;
@@ -144,6 +150,93 @@ bool windowToolsMissing(std::string& missing) {
   }
   return false;
 }
+
+// The drag source is a GTK program; GTK's Python binding is the system one.
+constexpr const char* kSystemPython = "/usr/bin/python3";
+
+bool desktopToolsMissing(std::string& missing) {
+  if (windowToolsMissing(missing)) return true;
+  if (!onPath("openbox")) {
+    missing = "openbox";
+    return true;
+  }
+  std::string gtk = std::string(kSystemPython) + " -c \"import gi; gi.require_version('Gtk', '3.0')\" 2>/dev/null";
+  if (std::system(gtk.c_str()) != 0) {
+    missing = "python3-gi with gir1.2-gtk-3.0";
+    return true;
+  }
+  return false;
+}
+
+pid_t spawn(const std::string& display, const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void stop(pid_t& pid) {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  pid = -1;
+}
+
+// openbox on the server; ready once it has run its start-up command.
+struct WindowManager {
+  pid_t pid = -1;
+  WindowManager(const XServer& server, const TempDir& dir) {
+    const std::string ready = dir.file("openbox-ready");
+    pid = spawn(server.display, {"openbox", "--startup", "touch " + ready});
+    for (int i = 0; i < 100 && !std::filesystem::exists(ready); ++i) std::this_thread::sleep_for(100ms);
+  }
+  ~WindowManager() { stop(pid); }
+};
+
+// Another application: a GTK window at the top left of the screen whose label
+// drags one file (as a file manager does). It takes the focus when it opens.
+constexpr const char* kDragSourceScript = R"(import sys
+import gi
+gi.require_version("Gdk", "3.0")
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gdk, Gtk
+
+window = Gtk.Window(title="Drag source")
+window.set_default_size(160, 120)
+window.move(0, 0)
+box = Gtk.EventBox()
+box.add(Gtk.Label(label="drag me"))
+box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
+box.drag_source_add_uri_targets()
+box.connect("drag-data-get", lambda w, c, data, i, t: data.set_uris([sys.argv[1]]))
+window.add(box)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+)";
+
+struct DragSource {
+  pid_t pid = -1;
+  std::string window;
+  DragSource(const XServer& server, const TempDir& dir, const std::string& file) {
+    const std::string script = dir.file("drag_source.py");
+    writeFile(script, kDragSourceScript);
+    pid = spawn(server.display, {kSystemPython, script, "file://" + file});
+    const std::string x = "DISPLAY=" + server.display + " xdotool ";
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      window = capture(x + "search --onlyvisible --name '^Drag source$' 2>/dev/null | head -n 1");
+    }
+  }
+  ~DragSource() { stop(pid); }
+};
 
 // kavrin in its window on the server, found by its title, with the window's
 // place on the screen.
@@ -181,40 +274,84 @@ struct WindowedProgram {
   }
 
   // Where the window is now: a new window may still be moving to its place
-  // when it is first found.
+  // when it is first found. xwininfo gives the place on the screen also under
+  // a window manager's frame.
   void readGeometry() {
-    std::string geometry = capture(x + "getwindowgeometry --shell " + window);
-    for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
-      size_t at = geometry.find(std::string("\n") + key);
-      if (at == std::string::npos) at = geometry.rfind(key, 0) == 0 ? 0 : std::string::npos;
-      if (at == std::string::npos) continue;
-      int value = std::atoi(geometry.c_str() + geometry.find('=', at) + 1);
-      (key[0] == 'X' ? left : key[0] == 'Y' ? top : key[0] == 'W' ? width : height) = value;
+    std::string info = capture("DISPLAY=" + server.display + " xwininfo -id " + window);
+    const std::pair<const char*, int*> fields[] = {
+        {"Absolute upper-left X:", &left}, {"Absolute upper-left Y:", &top}, {"Width:", &width}, {"Height:", &height}};
+    for (auto [label, value] : fields) {
+      size_t at = info.find(label);
+      if (at != std::string::npos) *value = std::atoi(info.c_str() + at + std::strlen(label));
     }
   }
 
-  ~WindowedProgram() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
+  ~WindowedProgram() { stop(pid); }
 
-  // Screenshots until the window's pixel (px, py) shows colour, for at most
-  // ten seconds (a sanitizer build starts and draws slowly); the last one.
-  Screenshot waitForPixel(const TempDir& dir, int px, int py, std::uint32_t colour) {
+  // Screenshots until one satisfies done, for at most ten seconds (a sanitizer
+  // build starts and draws slowly); the last one.
+  Screenshot waitFor(const TempDir& dir, const std::function<bool(const Screenshot&)>& done) {
     Screenshot shot;
     for (int i = 0; i < 50; ++i) {
       readGeometry();
       shot = takeScreenshot(server.display, dir);
-      if (shot.width > 0 && shot.at(left + px, top + py) == colour) break;
+      if (shot.width > 0 && done(shot)) break;
       std::this_thread::sleep_for(200ms);
     }
     return shot;
   }
 
+  // Until the window's pixel (px, py) shows colour.
+  Screenshot waitForPixel(const TempDir& dir, int px, int py, std::uint32_t colour) {
+    return waitFor(dir, [&](const Screenshot& shot) { return at(shot, px, py) == colour; });
+  }
+
+  // The window's pixel (px, py) on a screenshot, black outside the screen.
+  std::uint32_t at(const Screenshot& shot, int px, int py) const {
+    const int sx = left + px, sy = top + py;
+    return sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height ? shot.at(sx, sy) : 0;
+  }
+
+  // The window's 640 x 480 picture on a screenshot.
+  // In a window larger than that, the picture is centred: (inset, inset) from
+  // its top left corner.
+  Pixels picture(const Screenshot& shot, int insetX = 0, int insetY = 0) const {
+    Pixels p{640, 480, std::vector<std::uint32_t>(640 * 480)};
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        p.argb[static_cast<size_t>(y) * 640 + x] = 0xFF000000u | at(shot, insetX + x, insetY + y);
+      }
+    }
+    return p;
+  }
+
+  // Until the window shows exactly this picture; the pixels that still differ.
+  int waitForPicture(const TempDir& dir, const Pixels& expected, int insetX = 0, int insetY = 0) {
+    int differing = 0;
+    waitFor(dir, [&](const Screenshot& shot) {
+      Pixels now = picture(shot, insetX, insetY);
+      differing = 0;
+      for (size_t i = 0; i < now.argb.size(); ++i) differing += (now.argb[i] & 0xFFFFFF) != (expected.argb[i] & 0xFFFFFF);
+      return differing == 0;
+    });
+    return differing;
+  }
+
+  bool active() { return capture(x + "getactivewindow") == window; }
+
+  // A click as a user makes it: press, a moment, release.
+  void clickAt(int px, int py) {
+    moveTo(px, py);
+    run("mousedown 1");
+    std::this_thread::sleep_for(150ms);
+    run("mouseup 1");
+    std::this_thread::sleep_for(150ms);
+  }
+
   void run(const std::string& commands) { std::system((x + commands).c_str()); }
-  void moveTo(int px, int py) { run("mousemove --window " + window + " " + std::to_string(px) + " " + std::to_string(py)); }
+  void moveTo(int px, int py) {
+    run("mousemove --window " + window + " -- " + std::to_string(px) + " " + std::to_string(py));
+  }
 
   // Escape with the window focused; the exit status, or -1 when it did not end.
   int escape() {
@@ -285,6 +422,151 @@ TEST(Window, ImageNamedOnTheCommandLineIsTakenAsIfDropped) {
   ASSERT_EQ(shot.width, 1024) << "the screenshot could not be read";
   EXPECT_EQ(shot.at(program.left + 320, program.top + 240), 0xFF0000u) << program.left << "," << program.top;
   EXPECT_EQ(shot.at(program.left + 269, program.top + 240), 0u) << "the frame's background ring";
+  EXPECT_EQ(program.escape(), 0);
+}
+
+// A desktop with a window manager: its server and working folder.
+#define START_DESKTOP()                                                              \
+  std::string missing;                                                               \
+  if (desktopToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed"; \
+  XServer server;                                                                    \
+  ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";                      \
+  TempDir dir;                                                                       \
+  WindowManager manager(server, dir)
+
+// Until the drag source is the active window.
+bool waitUntilActive(WindowedProgram& program, const DragSource& source) {
+  for (int i = 0; i < 50; ++i) {
+    if (capture(program.x + "getactivewindow") == source.window) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+TEST(Window, FileDraggedFromAnActiveApplicationShowsAtOnceAndOneClickGoesOn) {
+  START_DESKTOP();
+  writePng(dir.file("red.png"), solidPixels(100, 50, 0xFFFF0000));
+  // The split screen as the replay draws it, the pointer aside.
+  ReplayResult reference =
+      runReplay("drop red.png\nframe 2\n" + click(265, 390) + "move 600 470\nframe 2\nshot split.png\n", dir.path);
+  ASSERT_EQ(reference.exitCode, 0) << reference.stderrText;
+  const Pixels split = readPngFile(dir.file("split.png"));
+
+  WindowedProgram program(server, dir, {});
+  ASSERT_FALSE(program.window.empty()) << "no window appeared";
+  program.waitForPixel(dir, 0, 0, 0xFFFFFF);
+  DragSource source(server, dir, dir.file("red.png"));
+  ASSERT_FALSE(source.window.empty()) << "the drag source did not open";
+  ASSERT_TRUE(waitUntilActive(program, source));
+
+  // Pressed on the source's label, carried onto the middle of our window, let go.
+  program.run("mousemove --window " + source.window + " 80 60 mousedown 1");
+  for (int step = 1; step <= 10; ++step) {
+    program.moveTo(-100 + 42 * step, -40 + 28 * step);
+    std::this_thread::sleep_for(50ms);
+  }
+  program.run("mouseup 1");
+  Screenshot confirm = program.waitForPixel(dir, 320, 240, 0xFF0000);
+  EXPECT_EQ(program.at(confirm, 320, 240), 0xFF0000u) << "the confirm screen shows the sheet without a click";
+  EXPECT_FALSE(program.active()) << "the drag source kept the focus";
+
+  program.clickAt(265, 390);  // "はい", activating the window at the same time
+  program.moveTo(600, 470);
+  EXPECT_EQ(program.waitForPicture(dir, split), 0) << "one click reaches the split screen";
+  EXPECT_TRUE(program.active());
+  EXPECT_EQ(program.escape(), 0);
+}
+
+TEST(Window, UncoveredWhileInactiveShowsItsOwnPictureAgainAndTheActivatingClickCounts) {
+  START_DESKTOP();
+  writePng(dir.file("red.png"), solidPixels(100, 50, 0xFFFF0000));
+  WindowedProgram program(server, dir, {"red.png"});
+  ASSERT_FALSE(program.window.empty()) << "no window appeared";
+  program.moveTo(600, 470);
+  program.waitForPixel(dir, 320, 240, 0xFF0000);
+  DragSource source(server, dir, dir.file("red.png"));
+  ASSERT_FALSE(source.window.empty()) << "the drag source did not open";
+  ASSERT_TRUE(waitUntilActive(program, source));
+  const Pixels own = program.picture(takeScreenshot(server.display, dir));
+  ASSERT_EQ(own.rgb(320, 240), 0xFF0000u);
+
+  program.run("windowmove " + source.window + " " + std::to_string(program.left + 250) + " " +
+              std::to_string(program.top + 180));
+  Screenshot covered = program.waitFor(dir, [&](const Screenshot& shot) { return program.at(shot, 320, 240) != 0xFF0000; });
+  ASSERT_NE(program.at(covered, 320, 240), 0xFF0000u) << "the other window covers ours";
+  program.run("windowmove " + source.window + " 0 0");
+  EXPECT_EQ(program.waitForPicture(dir, own), 0) << "our picture is back without activating the window";
+  EXPECT_FALSE(program.active());
+
+  // Made larger while inactive, the window shows the same picture centred in it.
+  program.run("windowsize " + program.window + " 800 600");
+  EXPECT_EQ(program.waitForPicture(dir, own, 80, 60), 0) << "the picture centred in the larger window";
+  EXPECT_FALSE(program.active());
+
+  // The click that activates the window presses the background button too.
+  program.clickAt(80 + 20, 60 + 10);
+  program.moveTo(80 + 400, 60 + 300);
+  Screenshot light = program.waitForPixel(dir, 80 + 320, 60 + 470, 0xFFFFFF);
+  EXPECT_EQ(program.at(light, 80 + 320, 60 + 470), 0xFFFFFFu) << "one click activates the window and turns it white";
+  EXPECT_TRUE(program.active());
+}
+
+// The slider's grip: a filled box 19 pixels wide from y = 220; its centre x, or -1.
+int gripCentre(const WindowedProgram& program, const Screenshot& shot) {
+  int run = 0;
+  for (int x = 0; x < 640; ++x) {
+    run = program.at(shot, x, 230) == 0xFFFFFF ? run + 1 : 0;
+    if (run == 19) return x - 8;
+  }
+  return -1;
+}
+
+TEST(Window, AbsoluteAndRelativePointerMovesActAlike) {
+  START_DESKTOP();
+  writePng(dir.file("red.png"), solidPixels(100, 50, 0xFFFF0000));
+  WindowedProgram program(server, dir, {"red.png"});
+  ASSERT_FALSE(program.window.empty()) << "no window appeared";
+  struct Way {
+    const char* name;
+    bool absolute;
+  };
+  const Way ways[] = {{"absolute", true}, {"relative", false}};
+  auto moveBy = [&](const Way& way, int fromX, int fromY, int dx, int dy) {
+    if (way.absolute) {
+      program.moveTo(fromX + dx, fromY + dy);
+    } else {
+      program.run("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+    }
+  };
+
+  // The background button at the top left is filled while the pointer is on it.
+  for (const Way& way : ways) {
+    program.moveTo(400, 300);
+    program.waitForPixel(dir, 2, 2, 0);
+    moveBy(way, 400, 300, -380, -290);
+    Screenshot hovered = program.waitForPixel(dir, 2, 2, 0xFFFFFF);
+    EXPECT_EQ(program.at(hovered, 2, 2), 0xFFFFFFu) << way.name << " move onto the button";
+  }
+
+  // From the confirm screen on to the playback screen: the sheet as one cell.
+  for (auto [x, y] : {std::pair{265, 390}, {325, 390}, {160, 240}, {80, 395}}) program.clickAt(x, y);
+  program.moveTo(600, 470);
+  int grip = -1;
+  program.waitFor(dir, [&](const Screenshot& shot) { return (grip = gripCentre(program, shot)) != -1; });
+  ASSERT_NE(grip, -1) << "the playback screen's slider";
+
+  // The grip follows a drag by 40 pixels to the left, however the pointer moves.
+  for (const Way& way : ways) {
+    program.moveTo(grip, 240);
+    program.run("mousedown 1");
+    std::this_thread::sleep_for(100ms);
+    moveBy(way, grip, 240, -40, 0);
+    int now = -1;
+    program.waitFor(dir, [&](const Screenshot& shot) { return (now = gripCentre(program, shot)) == grip - 40; });
+    program.run("mouseup 1");
+    EXPECT_EQ(now, grip - 40) << way.name << " drag of the slider";
+    grip = now;
+  }
   EXPECT_EQ(program.escape(), 0);
 }
 
