@@ -494,7 +494,8 @@ int main() {
   addSparse("argb", "argb_16384_whole", argbHeader(), 16 + 4LL * kSide * kSide);
 
   struct Worst {
-    double milliseconds = 0;
+    double refusedMs = 0;
+    double acceptedMs = 0;
     double peakMb = 0;
     double goalShare = 0;  // the largest share of a goal used, time or memory
   };
@@ -513,14 +514,16 @@ int main() {
     if (f.accepted) printFigure((name + ".decoded").c_str(), static_cast<double>(f.decodedBytes) / kMb, "MB");
     if (!worst.count(c.format)) order.push_back(c.format);
     Worst& w = worst[c.format];
-    w.milliseconds = std::max(w.milliseconds, f.milliseconds);
+    double& slowest = f.accepted ? w.acceptedMs : w.refusedMs;
+    slowest = std::max(slowest, f.milliseconds);
     w.peakMb = std::max(w.peakMb, static_cast<double>(f.peakBytes) / kMb);
     w.goalShare = std::max({w.goalShare, timeShare(f), memoryShare(f)});
     std::fflush(stdout);
   }
   for (const std::string& format : order) {
     const Worst& w = worst[format];
-    printFigure(("hostile." + format + ".worst_ms").c_str(), w.milliseconds, "ms");
+    printFigure(("hostile." + format + ".worst_refused_ms").c_str(), w.refusedMs, "ms");
+    printFigure(("hostile." + format + ".worst_accepted_ms").c_str(), w.acceptedMs, "ms");
     printFigure(("hostile." + format + ".worst_peak").c_str(), w.peakMb, "MB");
     printFigure(("hostile." + format + ".worst_share_of_goal").c_str(), w.goalShare, "x");
   }
