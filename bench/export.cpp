@@ -53,7 +53,7 @@ struct Timing {
 };
 
 double childCpuMs() {
-  rusage usage {};
+  rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
@@ -124,8 +124,8 @@ int main() {
   for (int i = 1; i <= kEntries; ++i) order += (i > 1 ? "," : "") + std::to_string(i);
   const std::string kavrin = kavrinPath();
   const std::string exportCommand = "cd " + dir + " && " + kavrin + " --export ";
-  const std::string source = " sheet.png --grid " + std::to_string(kCols) + "x" + std::to_string(kRows) +
-                             " --order " + order;
+  const std::string source =
+      " sheet.png --grid " + std::to_string(kCols) + "x" + std::to_string(kRows) + " --order " + order;
 
   // The frames the other tools start from; 30 frames a cell is 50/100 s.
   runTimed(exportCommand + "frames/" + source);
@@ -139,15 +139,17 @@ int main() {
   printTiming("export.webp", webpTime, webpSize);
 
   if (access("/usr/bin/convert", X_OK) == 0) {
-    compare("gif", "convert", "MAGICK_THREAD_LIMIT=1 /usr/bin/convert -delay 50 -loop 0 -dispose background " + frames + " " + dir +
-                                  "/convert.gif",
+    compare("gif", "convert",
+            "MAGICK_THREAD_LIMIT=1 /usr/bin/convert -delay 50 -loop 0 -dispose background " + frames + " " + dir +
+                "/convert.gif",
             dir + "/convert.gif", gifTime, gifSize);
   } else {
-    std::fprintf(stderr, "export bench: ImageMagick's convert is not installed (package imagemagick); no GIF comparison\n");
+    std::fprintf(stderr,
+                 "export bench: ImageMagick's convert is not installed (package imagemagick); no GIF comparison\n");
   }
   if (access("/usr/bin/img2webp", X_OK) == 0) {
-    compare("webp", "img2webp", "/usr/bin/img2webp -loop 0 -lossless -d 500 " + frames + " -o " + dir +
-                                    "/img2webp.webp > /dev/null 2>&1",
+    compare("webp", "img2webp",
+            "/usr/bin/img2webp -loop 0 -lossless -d 500 " + frames + " -o " + dir + "/img2webp.webp > /dev/null 2>&1",
             dir + "/img2webp.webp", webpTime, webpSize);
   } else {
     std::fprintf(stderr, "export bench: img2webp is not installed (package webp); no WebP comparison\n");

@@ -99,7 +99,8 @@ bool readArguments(int argc, char** argv, ExportRequest& request, std::string& w
   } else if (request.setup && (request.grid || request.order)) {
     what = "--setup and --grid/--order exclude each other";
   } else if (!request.setup && !(request.grid && request.order)) {
-    what = request.grid || request.order ? "--grid and --order go together" : "--setup or --grid with --order is needed";
+    what =
+        request.grid || request.order ? "--grid and --order go together" : "--setup or --grid with --order is needed";
   } else {
     return true;
   }

@@ -71,8 +71,9 @@ int buildExportFrames(const ExportLook& look, ExportFrames& frames, std::string&
   }
   frames.stride = frames.width;
   for (int picture = 0; picture < frames.pictureCount; ++picture) {
-    frames.pictures[picture] = frames.painted + pictureSize * picture;
-    paintPicture(app.cells[cellOfPicture[picture]].handle, cellWidth, cellHeight, look, frames.painted + pictureSize * picture);
+    std::uint32_t* painted = frames.painted + pictureSize * picture;
+    paintPicture(app.cells[cellOfPicture[picture]].handle, cellWidth, cellHeight, look, painted);
+    frames.pictures[picture] = painted;
   }
   return 0;
 }

@@ -83,7 +83,8 @@ int moveFramesInto(const std::string& temp, const std::string& folder, int frame
   if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* entry = readdir(dir)) {
       int number = 0;
-      if (isFrameName(entry->d_name, number) && number > frameCount) std::remove((folder + "/" + entry->d_name).c_str());
+      if (isFrameName(entry->d_name, number) && number > frameCount)
+        std::remove((folder + "/" + entry->d_name).c_str());
     }
     closedir(dir);
   }
