@@ -1,6 +1,7 @@
 // Kavrin: a sprite-sheet animation previewer.
 //   kavrin [IMAGE]          opens the window (with IMAGE as if dropped on it)
 //   kavrin --replay SCRIPT  runs headless with input from a replay script
+//   --follow before either: the sheet is reloaded when its file changes
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,17 +10,24 @@
 #include "app/main_loop.h"
 #include "app/replay.h"
 #include "kit/kit.h"
+#include "sheet/follow.h"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: kavrin [IMAGE]\n       kavrin --replay SCRIPT\n");
+  std::fprintf(stderr, "usage: kavrin [--follow] [IMAGE]\n       kavrin [--follow] --replay SCRIPT\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--follow") == 0) {
+    startFollowing();
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "--replay") == 0) {
     if (argc != 3) return usage();
     return runReplay(argv[2]);

@@ -177,7 +177,7 @@ int windowBackendProcessMessages() {
   while (SDL_PollEvent(&event)) handleEvent(event);
   // While another window is active the program waits here, as paused. A file
   // dropped from another window (which keeps the focus) is taken at once.
-  while (!focused && !input.quitRequested && input.dropQueue.empty() && SDL_WaitEvent(&event)) handleEvent(event);
+  while (!focused && !kitState().alwaysRun && !input.quitRequested && input.dropQueue.empty() && SDL_WaitEvent(&event)) handleEvent(event);
   if (input.quitRequested) return -1;
   bool wantText = textInputActive();
   if (wantText) {
