@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libpng-dev libjpeg-dev zlib1g-dev nlohmann-json3-dev fonts-ipafont-gothic)
 if [ "${1:-build}" = test ]; then
-  packages+=(libgtest-dev xvfb xdotool x11-apps python3)
+  packages+=(libgtest-dev xvfb xdotool x11-apps python3 openbox x11-utils)
 fi
 
 missing=()
