@@ -4,6 +4,7 @@
 // and the CPU of 10 s of idle following against 10 s without following.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kSide = 2048;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kIdleSeconds = 10.0;
 
@@ -44,14 +45,31 @@ void copyInPlace(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
 }
 
-double loadAsSheetMs(const std::string& path) {
-  const double start = nowMs();
-  int graphic = kitLoadGraphic(path.c_str());
-  int pixelImage = kitLoadPixelImage(path.c_str());
-  const double spent = nowMs() - start;
-  if (graphic == -1 || pixelImage == -1) std::exit(2);
-  kitDeleteGraphic(graphic);
-  kitDeletePixelImage(pixelImage);
+// Loading the file as a dropped sheet is loaded, measured as bench/intake
+// measures it: in a fresh process of its own, whose memory is new to it as
+// the memory of a reload is.
+double intakeInChildMs(const std::string& path) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(2);
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    kitEnd();
+    kitUseHeadless();
+    if (kitStart() != 0) _exit(2);
+    const double start = nowMs();
+    int graphic = kitLoadGraphic(path.c_str());
+    int pixelImage = kitLoadPixelImage(path.c_str());
+    const double spent = nowMs() - start;
+    if (graphic == -1 || pixelImage == -1) _exit(2);
+    if (write(fds[1], &spent, sizeof spent) != sizeof spent) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  double spent = 0;
+  if (read(fds[0], &spent, sizeof spent) != sizeof spent) std::exit(2);
+  close(fds[0]);
+  waitpid(child, nullptr, 0);
   return spent;
 }
 
@@ -87,10 +105,10 @@ int main() {
   runFrames(3);  // taken; ConfirmScreen takes any image of the followed file
   if (app.screen != ConfirmScreen) return 2;
 
-  std::vector<double> changeToShown, reloadFrame, intake;
+  std::vector<double> changeToShown, reloadFrame, intake, plainFrame;
   double nextFrameAt = nowMs();
   for (int run = 0; run < kRuns; ++run) {
-    for (int i = 0; i < 5; ++i) pacedFrame(nextFrameAt);
+    for (int i = 0; i < 5; ++i) plainFrame.push_back(pacedFrame(nextFrameAt));
     const int reloads = app.follow.reloads;
     copyInPlace(versions[(run + 1) % 2], sheet);
     const double changed = nowMs();
@@ -100,13 +118,16 @@ int main() {
     // The reload's frame ends with the new pixels presented.
     changeToShown.push_back(nowMs() - changed);
     reloadFrame.push_back(lastFrame);
-    intake.push_back(loadAsSheetMs(sheet));
+    intake.push_back(intakeInChildMs(sheet));
   }
-  const double reloadMs = percentile(reloadFrame, 0.5);
+  // The reload's own cost: its frame less a frame without one.
+  const double frameMs = percentile(plainFrame, 0.5);
+  const double reloadMs = percentile(reloadFrame, 0.5) - frameMs;
   const double intakeMs = percentile(intake, 0.5);
   printFigure("follow.change_to_shown", percentile(changeToShown, 0.5), "ms");
   printFigure("follow.change_to_shown_max", percentile(changeToShown, 1.0), "ms");
-  printFigure("follow.reload_frame", reloadMs, "ms");
+  printFigure("follow.frame", frameMs, "ms");
+  printFigure("follow.reload", reloadMs, "ms");
   printFigure("follow.intake_load", intakeMs, "ms");
   printFigure("follow.reload_vs_intake", reloadMs / intakeMs, "x");
 
