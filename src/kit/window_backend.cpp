@@ -177,7 +177,11 @@ int windowBackendProcessMessages() {
   while (SDL_PollEvent(&event)) handleEvent(event);
   // While another window is active the program waits here, as paused. A file
   // dropped from another window (which keeps the focus) is taken at once.
-  while (!focused && !kitState().alwaysRun && !input.quitRequested && input.dropQueue.empty() && SDL_WaitEvent(&event)) handleEvent(event);
+  // Told to run always (following a file), it never waits.
+  while (!focused && !kitState().alwaysRun && !input.quitRequested && input.dropQueue.empty() &&
+         SDL_WaitEvent(&event)) {
+    handleEvent(event);
+  }
   if (input.quitRequested) return -1;
   bool wantText = textInputActive();
   if (wantText) {
