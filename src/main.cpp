@@ -14,6 +14,7 @@
 #include "app/replay.h"
 #include "export/export_command.h"
 #include "kit/kit.h"
+#include "sheet/follow.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     std::puts("kavrin " KAVRIN_VERSION);
     return 0;
   }
+  if (options.follow) startFollowing();
   if (options.replayScript) {
     int code = runReplay(options.replayScript);
     return code == -1 && kitJapaneseFontMissing() ? 1 : code;

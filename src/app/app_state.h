@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kit/kit.h"
+#include "sheet/follow_state.h"
 
 enum ScreenId : int {
   DropScreen = 0,
@@ -131,6 +132,9 @@ struct AppState {
   char chosenComment[100] = {};
   int* loadedCellFlags = nullptr;
   int loadedCellFlagCount = 0;
+
+  // Following the sheet's file
+  FollowState follow;
 };
 
 extern AppState app;

@@ -7,6 +7,7 @@
 #include "app/input_snapshot.h"
 #include "kit/kit.h"
 #include "sheet/cells.h"
+#include "sheet/follow.h"
 #include "ui/screen_texts.h"
 
 namespace {
@@ -50,7 +51,9 @@ int loopPass() {
   if (app.errorState == 2) {
     drawAllocationBanner();
   } else {
+    followFrame();
     dispatchFrame();
+    drawFollowMessage();
   }
   if (app.keyCounters[kEnterKey] >= 1) app.errorState = 0;
   // Frames computed while a saved setup is applied are not shown.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -107,6 +108,26 @@ std::string absolutePath(const std::string& path) {
   return error ? path : absolute.string();
 }
 
+// Rewrites dst in place (the same file, truncated) with src's bytes, as an
+// editor that saves over its file does.
+bool copyInPlace(const std::string& src, const std::string& dst) {
+  std::ifstream in(src, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::FILE* out = std::fopen(dst.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written;
+}
+
+// The file changes of `copy`, `rename` and `remove`, done at once between frames.
+bool changeFile(const std::string& command, const std::vector<std::string>& words) {
+  if (command == "copy") return copyInPlace(words[1], words[2]);
+  if (command == "rename") return std::rename(words[1].c_str(), words[2].c_str()) == 0;
+  std::error_code error;
+  return std::filesystem::remove(words[1], error) && !error;
+}
+
 // Runs one command; false for an unknown command or a bad argument.
 bool runCommand(Replay& replay, const std::string& line, const std::vector<std::string>& words) {
   const std::string& command = words[0];
@@ -164,6 +185,12 @@ bool runCommand(Replay& replay, const std::string& line, const std::vector<std::
     if (argc != 1) return false;
     if (!headlessWriteShot(words[1])) {
       std::fprintf(stderr, "kavrin: cannot write %s\n", words[1].c_str());
+      return false;
+    }
+  } else if (command == "copy" || command == "rename" || command == "remove") {
+    if (argc != (command == "remove" ? 1u : 2u)) return false;
+    if (!changeFile(command, words)) {
+      std::fprintf(stderr, "kavrin: cannot %s %s\n", command.c_str(), words[1].c_str());
       return false;
     }
   } else if (command == "state") {

@@ -6,6 +6,7 @@
 #include "kit/encoding.h"
 #include "kit/headless.h"
 #include "sheet/cells.h"
+#include "sheet/follow.h"
 
 namespace {
 
@@ -97,5 +98,11 @@ std::string stateDumpLine(long long framesRun) {
   KitColor trans = kitTransparentColor();
   j["transColor"] = Json::array({(trans >> 16) & 0xFF, (trans >> 8) & 0xFF, trans & 0xFF});
   j["dropsAccepted"] = kitDropsAccepted();
+  const FollowState& follow = app.follow;
+  j["follow"] = follow.active ? Json{{"path", follow.path},
+                                     {"reloads", follow.reloads},
+                                     {"pending", followPending()},
+                                     {"message", follow.message}}
+                              : Json(nullptr);
   return j.dump();
 }

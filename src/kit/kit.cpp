@@ -20,6 +20,11 @@ int kitSetWindowTitle(const char* title) {
 
 void kitUseHeadless() { kitState().headless = true; }
 
+int kitSetAlwaysRun(int run) {
+  kitState().alwaysRun = run != 0;
+  return 0;
+}
+
 int kitStart() {
   KitState& k = kitState();
   if (k.started) return -1;

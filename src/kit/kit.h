@@ -25,6 +25,8 @@ int kitSelectBackBuffer();
 int kitProcessMessages();
 int kitClearScreen();
 int kitFlip();
+// 1: the program keeps running while another window is active (no pause).
+int kitSetAlwaysRun(int run);
 
 // --- input --------------------------------------------------------------------
 // Fills 256 bytes: byte k is 1 while the key with DirectInput scan code k is down.

@@ -24,6 +24,7 @@ struct KitState {
   bool windowed = true;
   bool headless = false;
   bool started = false;
+  bool alwaysRun = false;
   std::string title;
   // The back buffer every drawing call writes, 0x00RRGGBB per pixel.
   std::vector<std::uint32_t> backBuffer;

@@ -154,11 +154,12 @@ void readDevices() {
   pressSinceFrame = false;
 }
 
-// The program pauses while another window is active, unless a dropped file
-// still has to be taken and its screen shown.
+// The program pauses while another window is active, unless it is told to run
+// always (following a file) or a dropped file still has to be taken and its
+// screen shown.
 bool pausedWhileInactive() {
-  const KitInput& input = kitState().input;
-  return !focused && !input.quitRequested && input.dropQueue.empty() && framesOwedToDrop == 0;
+  const KitState& k = kitState();
+  return !focused && !k.alwaysRun && !k.input.quitRequested && k.input.dropQueue.empty() && framesOwedToDrop == 0;
 }
 
 // Shows the texture (the last frame uploaded) in the window, scaled.

@@ -5,6 +5,7 @@
 
 #include "kit/encoding.h"
 #include "kit/kit.h"
+#include "sheet/follow.h"
 
 namespace {
 
@@ -12,9 +13,17 @@ const char* const kAcceptedExtensions[] = {".bmp", ".jpg", ".png", ".dds", ".arg
 constexpr int kNameBytes = 100;
 constexpr int kPathBytes = 8192;
 
-// Checks and loads one waiting file; the pixel image is handed back in pixelImage.
+// The file the last takeDrops accepted, held until the sheet is made from it
+// (its pixel image then becomes softImage and the file is followed) or given up.
+struct TakenFile {
+  char path[kPathBytes];
+  int pixelImage = -1;
+};
+TakenFile taken;
+
+// Checks and loads one waiting file into drop and pixelImage.
 bool takeOneDrop(DropInfo& drop, int& pixelImage) {
-  static char path[kPathBytes];
+  char* path = taken.path;
   if (kitTakeDropPath(path, kPathBytes) != 0) return false;
   // The name is checked first: a file that fails it is not worth decoding.
   std::string name;
@@ -25,16 +34,13 @@ bool takeOneDrop(DropInfo& drop, int& pixelImage) {
   const bool replacing = app.screen == ReinsertScreen && app.sheet;
   if (replacing && app.replaceMode != 0 && namesDiffer(drop.name, app.sheet->name)) return false;
 
-  drop.handle = kitLoadGraphic(path);
-  if (drop.handle == -1) return false;
-  pixelImage = kitLoadPixelImage(path);
+  if (!loadImageFile(path, drop, pixelImage)) return false;
   kitGetMousePosition(&drop.X, &drop.Y);
-  kitGraphicSize(drop.handle, &drop.sizeX, &drop.sizeY);
-  bool sizeDiffers = replacing && (drop.sizeX != app.sheet->sizeX || drop.sizeY != app.sheet->sizeY);
-  if (pixelImage == -1 || sizeDiffers) {
+  if (replacing && (drop.sizeX != app.sheet->sizeX || drop.sizeY != app.sheet->sizeY)) {
     kitDeleteGraphic(drop.handle);
-    if (pixelImage != -1) kitDeletePixelImage(pixelImage);
+    kitDeletePixelImage(pixelImage);
     drop.handle = -1;
+    pixelImage = -1;
     return false;
   }
   return true;
@@ -52,7 +58,13 @@ int oneDropWaiting() {
   return waiting == 1 ? 1 : 0;
 }
 
+void dropTakenFile() {
+  if (taken.pixelImage != -1) kitDeletePixelImage(taken.pixelImage);
+  taken.pixelImage = -1;
+}
+
 int takeDrops(DropInfo* drops, int count) {
+  dropTakenFile();
   int pixelImage = -1;
   for (int i = 0; i < count; ++i) {
     // Only the last accepted file's pixel image is kept.
@@ -63,9 +75,32 @@ int takeDrops(DropInfo* drops, int count) {
       return 0;
     }
   }
+  taken.pixelImage = pixelImage;
+  return 1;
+}
+
+int loadImageFile(const char* path, DropInfo& drop, int& pixelImage) {
+  drop.handle = kitLoadGraphic(path);
+  if (drop.handle == -1) return 0;
+  pixelImage = kitLoadPixelImage(path);
+  if (pixelImage == -1) {
+    kitDeleteGraphic(drop.handle);
+    drop.handle = -1;
+    return 0;
+  }
+  kitGraphicSize(drop.handle, &drop.sizeX, &drop.sizeY);
+  return 1;
+}
+
+void adoptSoftImage(int pixelImage) {
   if (app.softImage != 0) kitDeletePixelImage(app.softImage);
   app.softImage = pixelImage;
-  return 1;
+}
+
+void keepTakenFile() {
+  adoptSoftImage(taken.pixelImage);
+  taken.pixelImage = -1;
+  followSheetFile(taken.path);
 }
 
 int hasImageExtension(const char* name) {
@@ -103,10 +138,12 @@ ImageEntry* makeSheetEntry(const DropInfo& drop) {
 int buildSheet(const DropInfo& drop) {
   ImageEntry* entry = makeSheetEntry(drop);
   if (!entry) {
+    dropTakenFile();
     app.errorState = 2;
     return 0;
   }
   app.sheet = entry;
+  keepTakenFile();
   return 1;
 }
 

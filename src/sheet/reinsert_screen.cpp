@@ -1,10 +1,8 @@
 // ReinsertScreen: the sheet replaced by a same-size image, the setup kept.
-#include <cstdlib>
-
 #include "app/app_state.h"
 #include "kit/kit.h"
-#include "sheet/cells.h"
 #include "sheet/intake.h"
+#include "sheet/replace_sheet.h"
 #include "sheet/sheet_screens.h"
 #include "ui/screen_texts.h"
 #include "ui/widgets.h"
@@ -12,29 +10,6 @@
 namespace {
 
 const char* text(int column) { return ScreenTextTable[ReinsertScreen][column]; }
-
-// The new sheet and its cells are made before the old ones go, so that without
-// memory the old setup stays whole (and the banner asks to try again).
-int replaceSheet(const DropInfo& drop) {
-  ImageEntry* sheet = makeSheetEntry(drop);
-  ImageEntry* cells = sheet ? sliceSheet(*sheet, app.cols, app.rows, sheet->sizeX, sheet->sizeY) : nullptr;
-  if (!cells) {
-    std::free(sheet);
-    kitDeleteGraphic(drop.handle);
-    app.errorState = 2;
-    return 0;
-  }
-  const int count = app.cols * app.rows;
-  for (int i = 0; i < count && i < cellCount(); ++i) {
-    cells[i].flag = app.cells[i].flag;
-    cells[i].sizeX = app.cells[i].sizeX;
-    cells[i].sizeY = app.cells[i].sizeY;
-  }
-  releaseSheet();
-  app.sheet = sheet;
-  adoptCells(cells, count);
-  return 1;
-}
 
 }  // namespace
 
@@ -54,11 +29,16 @@ void reinsertScreenLogic() {
   if (!oneDropWaiting()) return;
   DropInfo drop{};
   if (takeDrops(&drop, 1)) {
+    // The new pixel image becomes softImage only with the new sheet, so that
+    // a colour pick always reads the pixels shown.
     if (replaceSheet(drop)) {
+      keepTakenFile();
       app.replaceMode = 0;
       app.screen = PlaybackScreen;
       app.subState = 0;
       kitAcceptDrops(0);
+    } else {
+      dropTakenFile();
     }
   } else {
     if (app.replaceMode != 0) app.replaceMode = 2;

@@ -75,6 +75,9 @@ int loadScreenTexts() {
       {&fixedTexts.ellipsis, "..."},
       {&fixedTexts.loadMarker, "LOAD"},
       {&fixedTexts.noComment, "No Comment"},
+      {&fixedTexts.followSizeDiffers, "サイズが変わったため読み込めません(新しいサイズ：%d×%d)"},
+      {&fixedTexts.followUnreadable, "画像ファイルと認識できないため読み込めません"},
+      {&fixedTexts.followMissing, "ファイルが見つからないため読み込めません"},
   };
   for (const auto& [target, source] : fixed) {
     targets.push_back(target);

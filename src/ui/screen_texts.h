@@ -27,6 +27,10 @@ struct FixedTexts {
   const char* ellipsis;
   const char* loadMarker;  // "LOAD": selects the list row geometry of buttonClicked
   const char* noComment;
+  // The red line of a followed file that could not be taken.
+  const char* followSizeDiffers;  // with the file's new width and height
+  const char* followUnreadable;
+  const char* followMissing;
 };
 extern FixedTexts fixedTexts;
 

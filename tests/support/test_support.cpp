@@ -125,17 +125,43 @@ int runKavrin(const std::vector<std::string>& args, const std::filesystem::path&
 }
 
 ReplayResult runReplay(const std::string& script, const std::filesystem::path& workDir) {
+  return runReplayWith({}, script, workDir);
+}
+
+ReplayResult runReplayWith(const std::vector<std::string>& options, const std::string& script,
+                           const std::filesystem::path& workDir) {
   TempDir scriptDir;
   std::string scriptPath = scriptDir.file("script.replay");
   writeFile(scriptPath, script);
   ReplayResult result;
-  result.exitCode = runKavrin({"--replay", scriptPath}, workDir, &result.stdoutText, &result.stderrText);
+  std::vector<std::string> args = options;
+  args.push_back("--replay");
+  args.push_back(scriptPath);
+  result.exitCode = runKavrin(args, workDir, &result.stdoutText, &result.stderrText);
   std::istringstream lines(result.stdoutText);
   std::string line;
   while (std::getline(lines, line)) {
     if (!line.empty()) result.states.push_back(nlohmann::json::parse(line));
   }
   return result;
+}
+
+FailingCalloc::FailingCalloc(std::size_t count, std::size_t size, int skip) {
+  const std::string setting = std::to_string(count) + " " + std::to_string(size) + " " + std::to_string(skip);
+  setenv("KAVRIN_FAIL_CALLOC", setting.c_str(), 1);
+  setenv("LD_PRELOAD", KAVRIN_FAIL_CALLOC_SHIM, 1);
+  // The sanitizer's runtime then comes after the preloaded allocator.
+  if (const char* options = std::getenv("ASAN_OPTIONS")) {
+    hadSanitizerOptions = true;
+    sanitizerOptions = options;
+    setenv("ASAN_OPTIONS", (sanitizerOptions + ":verify_asan_link_order=0").c_str(), 1);
+  }
+}
+
+FailingCalloc::~FailingCalloc() {
+  unsetenv("KAVRIN_FAIL_CALLOC");
+  unsetenv("LD_PRELOAD");
+  if (hadSanitizerOptions) setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1);
 }
 
 #include "app/app_state.h"

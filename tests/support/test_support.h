@@ -2,6 +2,7 @@
 // real program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,21 @@ struct ReplayResult {
 
 // Runs `kavrin --replay` on the script in the given working folder.
 ReplayResult runReplay(const std::string& script, const std::filesystem::path& workDir);
+// As runReplay, with these options before --replay (such as --follow).
+ReplayResult runReplayWith(const std::vector<std::string>& options, const std::string& script,
+                           const std::filesystem::path& workDir);
+
+// While it lives, kavrin as the tests start it finds no memory for
+// calloc(count, size) after `skip` successful calls (a preloaded allocator).
+struct FailingCalloc {
+  FailingCalloc(std::size_t count, std::size_t size, int skip);
+  ~FailingCalloc();
+  FailingCalloc(const FailingCalloc&) = delete;
+  FailingCalloc& operator=(const FailingCalloc&) = delete;
+  bool hadSanitizerOptions = false;
+  std::string sanitizerOptions;
+};
+
 // Runs kavrin with the given arguments (no shell) and returns its exit code.
 int runKavrin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
               std::string* stdoutText = nullptr, std::string* stderrText = nullptr);

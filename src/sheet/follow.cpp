@@ -1,0 +1,161 @@
+#include "sheet/follow.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "kit/kit.h"
+#include "sheet/intake.h"
+#include "sheet/replace_sheet.h"
+#include "ui/screen_texts.h"
+
+namespace {
+
+// An editor's save is over once the file has stayed the same this many frames
+// (about 170 ms at 60 Hz); counted in frames so that a replay is exact.
+constexpr int kSettleFrames = 10;
+constexpr int kMessageX = 9;
+constexpr int kMessageY = 460;
+
+enum FollowMessage { NoMessage = 0, SizeDiffers = 1, Unreadable = 2, Missing = 3 };
+
+// One stat, no open: a named pipe or a directory in the file's place is seen
+// for what it is without blocking on it.
+FileStamp stampOf(const char* path) {
+  FileStamp stamp;
+  struct stat info {};
+  if (stat(path, &info) != 0) return stamp;
+  stamp.exists = 1;
+  stamp.regular = S_ISREG(info.st_mode) ? 1 : 0;
+  stamp.size = info.st_size;
+  stamp.modifiedSeconds = info.st_mtim.tv_sec;
+  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  stamp.inode = info.st_ino;
+  stamp.device = info.st_dev;
+  return stamp;
+}
+
+bool sameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.exists == b.exists && a.regular == b.regular && a.size == b.size &&
+         a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds &&
+         a.inode == b.inode && a.device == b.device;
+}
+
+// Screens whose cells the reload keeps: only a same-size image fits them.
+bool keepsCells(int screen) {
+  return screen == OrderScreen || screen == PlaybackScreen || screen == TransparentScreen;
+}
+
+// Screens that show the sheet before it is cut: any image can take its place.
+bool showsUncutSheet(int screen) { return screen == ConfirmScreen || screen == SplitScreen; }
+
+void showMessage(int message) {
+  app.follow.message = message;
+  app.follow.messageScreen = app.screen;
+}
+
+// Takes the settled file as the sheet, or says why it cannot.
+void takeSettledFile() {
+  FollowState& f = app.follow;
+  const FileStamp tried = f.seen;
+  if (!tried.exists) {
+    f.taken = tried;
+    showMessage(Missing);
+    return;
+  }
+  if (!tried.regular) {
+    f.taken = tried;
+    showMessage(Unreadable);
+    return;
+  }
+  DropInfo drop{};
+  int pixelImage = -1;
+  const int loaded = loadImageFile(f.path.c_str(), drop, pixelImage);
+  // Written to while it was read: not shown; the new writes settle first.
+  const FileStamp after = stampOf(f.path.c_str());
+  if (!sameStamp(after, tried)) {
+    if (loaded) {
+      kitDeleteGraphic(drop.handle);
+      kitDeletePixelImage(pixelImage);
+    }
+    f.seen = after;
+    f.steadyFrames = 0;
+    return;
+  }
+  f.taken = tried;
+  if (!loaded) {
+    showMessage(Unreadable);
+    return;
+  }
+  const bool cut = keepsCells(app.screen);
+  if (cut && (drop.sizeX != app.sheet->sizeX || drop.sizeY != app.sheet->sizeY)) {
+    kitDeleteGraphic(drop.handle);
+    kitDeletePixelImage(pixelImage);
+    f.differingSizeX = drop.sizeX;
+    f.differingSizeY = drop.sizeY;
+    showMessage(SizeDiffers);
+    return;
+  }
+  drop.X = app.sheet->X;
+  drop.Y = app.sheet->Y;
+  std::memcpy(drop.name, app.sheet->name, sizeof drop.name);
+  // Without memory the old sheet stays and the banner shows, as for a drop.
+  if (!replaceSheet(drop)) {
+    kitDeletePixelImage(pixelImage);
+    return;
+  }
+  adoptSoftImage(pixelImage);
+  if (!cut) fitView();
+  ++f.reloads;
+  f.message = NoMessage;
+}
+
+}  // namespace
+
+void startFollowing() {
+  app.follow.active = 1;
+  kitSetAlwaysRun(1);
+}
+
+void followSheetFile(const char* path) {
+  FollowState& f = app.follow;
+  if (!f.active) return;
+  f.path = path;
+  f.seen = stampOf(path);
+  f.taken = f.seen;
+  f.steadyFrames = 0;
+  f.message = NoMessage;
+}
+
+void followFrame() {
+  FollowState& f = app.follow;
+  if (!f.active || f.path.empty() || !app.sheet) return;
+  const FileStamp now = stampOf(f.path.c_str());
+  if (!sameStamp(now, f.seen)) {
+    f.seen = now;
+    f.steadyFrames = 0;
+    return;
+  }
+  if (f.steadyFrames < kSettleFrames) ++f.steadyFrames;
+  if (f.steadyFrames < kSettleFrames || sameStamp(f.seen, f.taken)) return;
+  // Other screens wait; the newest content is taken once one of these shows.
+  if (app.setupLoadState == 1 || !(keepsCells(app.screen) || showsUncutSheet(app.screen))) return;
+  takeSettledFile();
+}
+
+bool followPending() { return !sameStamp(app.follow.seen, app.follow.taken); }
+
+void drawFollowMessage() {
+  FollowState& f = app.follow;
+  // The line belongs to the screen it was raised on.
+  if (f.message != NoMessage && app.screen != f.messageScreen) f.message = NoMessage;
+  if (!f.active || f.message == NoMessage) return;
+  if (f.message == SizeDiffers) {
+    kitDrawFormatText(kMessageX, kMessageY, app.colorRed, fixedTexts.followSizeDiffers, f.differingSizeX,
+                      f.differingSizeY);
+  } else {
+    kitDrawText(kMessageX, kMessageY, f.message == Unreadable ? fixedTexts.followUnreadable : fixedTexts.followMissing,
+                app.colorRed);
+  }
+}

@@ -1,0 +1,28 @@
+// What following the sheet's file keeps between frames (part of AppState).
+#pragma once
+
+#include <string>
+
+// A file as one stat saw it: a change of any part is a change of the file.
+struct FileStamp {
+  int exists = 0;
+  int regular = 0;
+  long long size = 0;
+  long long modifiedSeconds = 0;
+  long long modifiedNanoseconds = 0;
+  unsigned long long inode = 0;
+  unsigned long long device = 0;
+};
+
+struct FollowState {
+  int active = 0;
+  std::string path;  // the sheet's file (UTF-8); empty until a sheet is taken
+  int reloads = 0;
+  int message = 0;  // the red line: 0 none, 1 size differs, 2 unreadable, 3 missing
+  int messageScreen = 0;  // the screen the line belongs to
+  int differingSizeX = 0;
+  int differingSizeY = 0;
+  FileStamp seen;   // the file at the last look
+  FileStamp taken;  // the file as last taken or tried
+  int steadyFrames = 0;  // frames in a row in which `seen` did not change
+};
