@@ -8,26 +8,22 @@
 #include <cstdio>
 #include <cstring>
 
-int reportUnreadableImage(const char* path) {
-  // Looked at without opening first: opening a named pipe would wait for a
-  // writer, and a folder opens like a file.
+const char* unreadableFileReason(const char* path) {
+  // Looked at before opening: opening a named pipe would wait for a writer,
+  // and a folder opens like a file.
   struct stat info {};
-  const char* reason = nullptr;
-  if (stat(path, &info) != 0) {
-    reason = std::strerror(errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    reason = std::strerror(EISDIR);
-  } else if (!S_ISREG(info.st_mode)) {
-    reason = "not a regular file";
-  } else {
-    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-      reason = std::strerror(errno);
-    } else {
-      close(descriptor);
-      return 0;
-    }
-  }
+  if (stat(path, &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return std::strerror(errno);
+  close(descriptor);
+  return nullptr;
+}
+
+int reportUnreadableImage(const char* path) {
+  const char* reason = unreadableFileReason(path);
+  if (!reason) return 0;
   std::fprintf(stderr, "kavrin: cannot read %s: %s\n", path, reason);
   return -1;
 }

@@ -1,8 +1,12 @@
-// The image named on the command line.
+// An image file named on the command line.
 #pragma once
 
-// When the file cannot be read (missing, a folder, a pipe or device, no
-// permission), says so on standard error in one line naming the path and the
-// reason; the drop screen still refuses it as it refuses such a drop. 0 when
-// it can be read, else -1.
+// Why the file cannot be read (missing, a folder, a pipe or device, no
+// permission), or null when it can. Looked at without waiting: a named pipe
+// is never opened.
+const char* unreadableFileReason(const char* path);
+
+// When the file cannot be read, says so on standard error in one line naming
+// the path and the reason; the drop screen still refuses it as it refuses such
+// a drop. 0 when it can be read, else -1.
 int reportUnreadableImage(const char* path);

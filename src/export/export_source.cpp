@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/image_argument.h"
 #include "kit/kit.h"
 #include "playback/setup_list.h"
 #include "sheet/cells.h"
@@ -20,12 +21,10 @@ std::string sizeText(int width, int height) { return std::to_string(width) + "x"
 }  // namespace
 
 int loadExportSheet(const std::string& path, std::string& message) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    message = path + ": cannot be opened (" + std::strerror(errno) + ")";
+  if (const char* reason = unreadableFileReason(path.c_str())) {
+    message = path + ": cannot be opened (" + reason + ")";
     return 1;
   }
-  std::fclose(file);
   kitQueueDropPath(path.c_str());
   DropInfo drop{};
   if (takeDrops(&drop, 1) != 1) {

@@ -3,6 +3,7 @@
 // giflib, libwebp's demuxer and libpng; the look options; the errors.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <webp/demux.h>
 
 #include <algorithm>
@@ -529,6 +530,7 @@ TEST(Export, ProblemsWithInputOrOutputExitOneWithOneLineAndNoOutput) {
       {"cells under 2x2", {"out.gif", "sheet.png", "--grid", "20x2", "--order", "1"}, good, "2x2"},
       {"missing sheet", {"out.gif", "gone.png", "--setup", "1"}, good, "gone.png"},
       {"not an image", {"out.gif", "fake.png", "--setup", "1"}, good, "fake.png"},
+      {"sheet is a named pipe", {"out.gif", "pipe.png", "--setup", "1"}, good, "not a regular file"},
       {"unwritable folder", {"no/such/out.gif", "sheet.png", "--setup", "1"}, good, "no/such/out.gif"},
       {"output is a folder", {"taken.gif", "sheet.png", "--setup", "1"}, good, "taken.gif"},
       {"frames into a file", {"plain.txt/", "sheet.png", "--setup", "1"}, good, "plain.txt"},
@@ -554,12 +556,13 @@ TEST(Export, ProblemsWithInputOrOutputExitOneWithOneLineAndNoOutput) {
     writeFile(d.dir.file("fake.png"), "not a picture");
     fs::create_directory(d.dir.file("taken.gif"));
     writeFile(d.dir.file("plain.txt"), "text");
+    ASSERT_EQ(mkfifo(d.dir.file("pipe.png").c_str(), 0600), 0);
     std::string err;
     EXPECT_EQ(d.run(c.args, &err), 1) << c.what << ": " << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
     EXPECT_EQ(err.rfind("kavrin: ", 0), 0u) << c.what << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
-    EXPECT_EQ(d.outputs(), (std::set<std::string>{"fake.png", "taken.gif", "plain.txt"})) << c.what;
+    EXPECT_EQ(d.outputs(), (std::set<std::string>{"fake.png", "taken.gif", "plain.txt", "pipe.png"})) << c.what;
     EXPECT_TRUE(fs::is_empty(d.dir.file("taken.gif"))) << c.what;
   }
 }
