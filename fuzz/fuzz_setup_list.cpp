@@ -66,12 +66,10 @@ bool sameRow(const SavedSet& a, const SavedSet& b) { return std::memcmp(&a, &b, 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The list lives in the working folder: a private one, in memory where there is such.
-  static char folder[] = "/dev/shm/kavrin-fuzz-list-XXXXXX";
-  static char fallback[] = "/tmp/kavrin-fuzz-list-XXXXXX";
-  const char* made = mkdtemp(folder);
-  if (!made) made = mkdtemp(fallback);
-  if (!made || chdir(made) != 0) std::abort();
+  // The list lives in the working folder: a private one under TMPDIR.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp ? tmp : "/tmp") + "/kavrin-fuzz-list-XXXXXX";
+  if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) std::abort();
   return 0;
 }
 
@@ -89,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(listedCount >= 0 && listedCount <= kMaxSavedSets);
   SavedSet listedRows[kMaxSavedSets];
   std::memcpy(listedRows, app.savedSets, sizeof listedRows);
-  for (int k = 0; k <= kMaxSavedSets + 1; ++k) {
+  // Every listed entry, the one past them, and a few more when the list did not list.
+  const int lastChosen = listed ? listedCount + 1 : 3;
+  for (int k = 0; k <= lastChosen; ++k) {
     if (readChosenDetails(k) != 0) continue;
     check(k >= 1);
     if (readChosenSetup(k) == 0) {

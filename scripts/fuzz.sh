@@ -35,12 +35,17 @@ export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/findings build-fuzz/logs
+# Targets that need files of their own make them here, in memory where there is room.
+TMPDIR=$(mktemp -d /dev/shm/kavrin-fuzz-XXXXXX 2>/dev/null || mktemp -d)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 failed=()
 for target in "${targets[@]}"; do
-  corpus=build-fuzz/corpus/$target
+  # Absolute paths: a target may work in a folder of its own.
+  corpus=$PWD/build-fuzz/corpus/$target
   mkdir -p "$corpus"
   seeds=()
-  [ -d "fuzz/seeds/$target" ] && seeds+=("fuzz/seeds/$target")
+  [ -d "fuzz/seeds/$target" ] && seeds+=("$PWD/fuzz/seeds/$target")
   case $target in
     *image* | *tga*)
       if [ -d "$shared" ]; then
@@ -53,7 +58,7 @@ for target in "${targets[@]}"; do
   echo "== $target: $seconds s"
   # Only the first folder takes new inputs; the seed folders are read.
   if ! build-fuzz/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2560 \
-    -artifact_prefix="build-fuzz/findings/$target-" "$corpus" "${seeds[@]}" >"build-fuzz/logs/$target.log" 2>&1; then
+    -artifact_prefix="$PWD/build-fuzz/findings/$target-" "$corpus" "${seeds[@]}" >"build-fuzz/logs/$target.log" 2>&1; then
     failed+=("$target")
   fi
   grep -E '^#[0-9]+\s+DONE|stat::number_of_executed_units|ERROR|SUMMARY' "build-fuzz/logs/$target.log" || true

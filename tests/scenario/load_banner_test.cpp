@@ -3,81 +3,18 @@
 // The failure is real: the running program's address space is capped just
 // before "はい", so cutting the sheet into 999 × 999 cells cannot get memory.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "support/live_replay.h"
 #include "support/replay_steps.h"
 #include "support/test_support.h"
 
 namespace {
-
-// `kavrin --replay -` fed through a pipe, so the test can act on the process
-// between two parts of its script.
-struct LiveReplay {
-  pid_t pid = -1;
-  std::FILE* script = nullptr;  // the program's standard input
-  std::FILE* dumps = nullptr;   // its standard output
-  std::string errPath;
-
-  LiveReplay(const std::filesystem::path& workDir, const std::string& errFile) : errPath(errFile) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      if (chdir(workDir.c_str()) != 0 || !std::freopen(errPath.c_str(), "w", stderr)) _exit(126);
-      // A failed allocation must come back as null in the sanitizer build too.
-      std::string asan = "allocator_may_return_null=1";
-      if (const char* options = std::getenv("ASAN_OPTIONS")) asan = std::string(options) + ":" + asan;
-      setenv("ASAN_OPTIONS", asan.c_str(), 1);
-      execl(KAVRIN_BINARY, KAVRIN_BINARY, "--replay", "-", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    script = fdopen(in[1], "w");
-    dumps = fdopen(out[0], "r");
-  }
-  ~LiveReplay() {
-    if (script) std::fclose(script);
-    if (dumps) std::fclose(dumps);
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-
-  // Sends script lines that end in one `state` and returns that dump.
-  nlohmann::json run(const std::string& lines) {
-    std::fputs((lines + "state\n").c_str(), script);
-    std::fflush(script);
-    std::string line;
-    for (int c = std::fgetc(dumps); c != EOF && c != '\n'; c = std::fgetc(dumps)) line += static_cast<char>(c);
-    return line.empty() ? nlohmann::json() : nlohmann::json::parse(line);
-  }
-
-  // Closes the script and waits for the program; its exit code.
-  int finish() {
-    std::fclose(script);
-    script = nullptr;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-};
 
 long virtualSizeBytes(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
