@@ -11,12 +11,17 @@ seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
 
 scripts/ensure-packages.sh build
-if ! command -v clang++ >/dev/null; then
+# clang and its libFuzzer runtime (libclang-rt-dev is only recommended by clang).
+links_fuzzer() {
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+    clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null
+}
+if ! command -v clang++ >/dev/null || ! links_fuzzer; then
   if [ "$(id -u)" -eq 0 ]; then
     apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
   else
-    echo "The fuzz targets need clang; install it with: sudo apt-get install -y clang" >&2
+    echo "The fuzz targets need clang; install it with: sudo apt-get install -y clang libclang-rt-dev" >&2
     exit 1
   fi
 fi
