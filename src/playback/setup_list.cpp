@@ -171,8 +171,8 @@ int readNumberLine(const LineBuffer& line, size_t maxDigits, int high, char* dig
 }
 
 // Parses a line of blank-separated plain decimal numbers, each at most high,
-// into values (or only counts them when values is null); the count of numbers,
-// or -1 when the line holds anything else or more than max of them.
+// into values; the count of numbers, or -1 when the line holds anything else
+// or more than max of them.
 long parseNumbers(const LineBuffer& line, int* values, long max, int high) {
   const char* p = line.text;
   const char* const end = line.text + line.length;
@@ -187,8 +187,7 @@ long parseNumbers(const LineBuffer& line, int* values, long max, int high) {
       ++p;
     }
     if (value > high) return -1;
-    if (values) values[count] = value;
-    ++count;
+    values[count++] = value;
   }
 }
 

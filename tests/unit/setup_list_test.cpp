@@ -585,6 +585,28 @@ TEST_F(SetupList, HandEditedEntriesFailToLoadAndChangeNothing) {
   }
 }
 
+// Flags lines written otherwise than this program writes them still load, and
+// still save, as long as each flag is a number of value 0 or 1.
+TEST_F(SetupList, FlagsLinesWrittenByHandLoad) {
+  const char* const lines[] = {"1  0 1 1", "01 0 1 1", "1 0 1 1 ", "\t1\t0 1 001", "1 00 1 1"};
+  for (const char* flagsLine : lines) {
+    SCOPED_TRACE(flagsLine);
+    Entry e = oldEntry(0);
+    e.cols = 2;
+    e.rows = 2;
+    e.flags = {1, 0, 1, 1};
+    std::string text = listText({e});
+    text.replace(text.find("\n1 0 1 1\n"), 9, "\n" + std::string(flagsLine) + "\n");
+    writeFile(kSetupListFileName, text);
+
+    ASSERT_EQ(readChosenDetails(1), 0);
+    ASSERT_EQ(readChosenSetup(1), 0);
+    EXPECT_EQ(std::vector<int>(app.loadedCellFlags, app.loadedCellFlags + 4), e.flags);
+    useAsCurrent(currentEntry());
+    EXPECT_EQ(saveSetup(), 0);
+  }
+}
+
 TEST_F(SetupList, EntriesAtTheLimitsLoad) {
   Entry full;
   full.name = "strip.png";
