@@ -54,6 +54,9 @@ int loopPass() {
     followFrame();
     dispatchFrame();
     drawFollowMessage();
+    // Frames are not shown while a saved setup is applied; a banner raised on
+    // the way ends the load, so that it shows.
+    if (app.errorState == 2) app.setupLoadState = 0;
   }
   if (app.keyCounters[kEnterKey] >= 1) app.errorState = 0;
   // Frames computed while a saved setup is applied are not shown.

@@ -204,6 +204,16 @@ bool runCommand(Replay& replay, const std::string& line, const std::vector<std::
 
 }  // namespace
 
+bool splitReplayLine(const std::string& line, std::vector<std::string>& words) {
+  // Typed text is taken as it stands, quotes and # included.
+  size_t first = line.find_first_not_of(" \t");
+  bool typedText = first != std::string::npos && line.compare(first, 4, "text") == 0 &&
+                   (first + 4 == line.size() || line[first + 4] == ' ' || line[first + 4] == '\t');
+  if (!typedText) return splitWords(line, words);
+  words.assign(1, "text");
+  return true;
+}
+
 int runReplay(const char* scriptPath) {
   std::ifstream file;
   std::istream* script = &std::cin;
@@ -223,11 +233,7 @@ int runReplay(const char* scriptPath) {
   while (!replay.ended && std::getline(*script, line)) {
     ++lineNumber;
     std::vector<std::string> words;
-    // Typed text is taken as it stands, quotes and # included.
-    size_t first = line.find_first_not_of(" \t");
-    bool typedText = first != std::string::npos && line.compare(first, 4, "text") == 0 &&
-                     (first + 4 == line.size() || line[first + 4] == ' ' || line[first + 4] == '\t');
-    bool split = typedText ? (words.assign(1, "text"), true) : splitWords(line, words);
+    bool split = splitReplayLine(line, words);
     if (split && words.empty()) continue;
     if (!split || !runCommand(replay, line, words)) {
       std::fprintf(stderr, "kavrin: replay script line %d: unknown command or bad argument: %s\n", lineNumber,

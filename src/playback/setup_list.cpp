@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,32 +46,69 @@ int closeBuffered(BufferedFile& opened) {
   return result;
 }
 
-// A line read whole, without its line end; grows as long lines need.
+// The longest line a list holds: the flags of a 999 x 999 split, and a
+// carriage return. A longer line marks the list damaged and is not read on.
+constexpr size_t kLongestLine = 999 * 999 * 2;
+// Room for that line, its line feed and fgets's terminating zero.
+constexpr size_t kLineRoom = kLongestLine + 2;
+
+// A line read whole, without its line end; grows as long lines need, up to kLineRoom.
 struct LineBuffer {
   char* text = nullptr;
   size_t capacity = 0;
   size_t length = 0;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isWhiteSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// 0 when a line was read (LF or CRLF ended, or the last one unended); 1 when none is left.
-int readLine(std::FILE* file, LineBuffer& line) {
-  const ssize_t read = getline(&line.text, &line.capacity, file);
-  if (read < 0) return 1;
-  size_t length = static_cast<size_t>(read);
-  if (length > 0 && line.text[length - 1] == '\n') --length;
-  if (length > 0 && line.text[length - 1] == '\r') --length;
-  line.length = length;
-  return 0;
+enum LineRead { LineTaken = 0, NoLineLeft = 1, LineTooLong = 2 };
+
+bool makeRoom(LineBuffer& line, size_t needed) {
+  if (needed <= line.capacity) return true;
+  size_t grown = line.capacity < 256 ? 256 : line.capacity * 2;
+  if (grown < needed) grown = needed;
+  if (grown > kLineRoom) grown = kLineRoom;
+  char* text = static_cast<char*>(std::realloc(line.text, grown));
+  if (!text) return false;
+  line.text = text;
+  line.capacity = grown;
+  return true;
 }
 
-int skipLines(std::FILE* file, LineBuffer& line, long count) {
-  for (long i = 0; i < count; ++i) {
-    if (readLine(file, line)) return 1;
+// A line ended by LF, CRLF or the end of the file. A line longer than any of a
+// list, or one there is no memory for, is LineTooLong.
+//
+// fgets does the scanning, in pieces of growing size. It does not say how much
+// it read, and a line may hold zero bytes, so each piece is first filled with
+// line feeds: the first line feed after the read bytes then follows the
+// terminating zero, while a line feed that was read is followed by it.
+int readLine(std::FILE* file, LineBuffer& line) {
+  size_t length = 0;
+  size_t piece = 256;
+  for (;;) {
+    if (piece > kLineRoom - length) piece = kLineRoom - length;
+    if (piece < 2 || !makeRoom(line, length + piece)) return LineTooLong;
+    char* const region = line.text + length;
+    std::memset(region, '\n', piece);
+    if (!std::fgets(region, static_cast<int>(piece), file)) {
+      if (length == 0) return NoLineLeft;
+      break;
+    }
+    const char* const lineFeed = static_cast<const char*>(std::memchr(region, '\n', piece));
+    if (lineFeed && lineFeed + 1 < region + piece && lineFeed[1] == '\0') {
+      length += static_cast<size_t>(lineFeed - region);
+      break;
+    }
+    const size_t taken = lineFeed ? static_cast<size_t>(lineFeed - region) - 1 : piece - 1;
+    length += taken;
+    if (taken < piece - 1) break;  // the end of the file
+    if (piece < (1 << 16)) piece *= 2;
   }
-  return 0;
+  if (length > 0 && line.text[length - 1] == '\r') --length;
+  line.length = length;
+  return LineTaken;
 }
 
 bool isHeader(const LineBuffer& line) {
@@ -97,19 +135,21 @@ void keepText(char (&field)[100], const LineBuffer& line) {
   field[kept] = '\0';
 }
 
-// The count of a list: plain digits after blanks, ending the word. The rest of
-// its line is left for the caller to drop.
+// The count of a list: a decimal number after any white space (line ends
+// too), with an optional sign; what follows it on its line is left for the
+// caller to drop. A negative count is no count.
 int readCount(std::FILE* file, int& count) {
   int c = std::getc(file);
-  while (c == ' ' || c == '\t') c = std::getc(file);
-  if (c == EOF || !isDigit(static_cast<char>(c))) return 1;
+  while (isWhiteSpace(c)) c = std::getc(file);
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') c = std::getc(file);
+  if (!isDigit(c)) return 1;
   int value = 0;
-  while (c != EOF && isDigit(static_cast<char>(c))) {
+  for (; isDigit(c); c = std::getc(file)) {
     if (value < kNumberCap) value = value * 10 + (c - '0');
-    c = std::getc(file);
   }
-  if (c != EOF && c != ' ' && c != '\t' && c != '\r' && c != '\n') return 1;
   if (c != EOF) std::ungetc(c, file);
+  if (negative && value != 0) return 1;
   count = value;
   return 0;
 }
@@ -151,11 +191,41 @@ long parseNumbers(const LineBuffer& line, int* values, long max, int high) {
   }
 }
 
+void writeLine(std::FILE* file, const LineBuffer& line) {
+  std::fwrite(line.text, 1, line.length, file);
+  std::fputc('\n', file);
+}
+
+// Reads a list line by line; while a save copies, every line read is also
+// written to the new list's files.
+struct ListReader {
+  std::FILE* file = nullptr;
+  LineBuffer line;
+  std::FILE* copies[2] = {};
+  int copyCount = 0;
+};
+
+// A LineRead result.
+int nextLine(ListReader& reader) {
+  const int result = readLine(reader.file, reader.line);
+  if (result == LineTaken) {
+    for (int i = 0; i < reader.copyCount; ++i) writeLine(reader.copies[i], reader.line);
+  }
+  return result;
+}
+
+int skipLines(ListReader& reader, long count) {
+  for (long i = 0; i < count; ++i) {
+    if (nextLine(reader)) return 1;
+  }
+  return 0;
+}
+
 // The header line, the name line and the four number lines of an entry.
-int readEntryTop(std::FILE* file, LineBuffer& line, SavedSet& set) {
-  if (readLine(file, line) || !isHeader(line)) return 1;
-  if (readLine(file, line)) return 1;
-  keepText(set.name, line);
+int readEntryTop(ListReader& reader, SavedSet& set) {
+  if (nextLine(reader) || !isHeader(reader.line)) return 1;
+  if (nextLine(reader)) return 1;
+  keepText(set.name, reader.line);
   struct NumberField {
     char* digits;
     size_t maxDigits;
@@ -168,26 +238,21 @@ int readEntryTop(std::FILE* file, LineBuffer& line, SavedSet& set) {
       {set.rowsText, sizeof set.rowsText - 1, kMaxSplit},
   };
   for (const NumberField& field : fields) {
-    if (readLine(file, line) || readNumberLine(line, field.maxDigits, field.high, field.digits)) return 1;
+    if (nextLine(reader) || readNumberLine(reader.line, field.maxDigits, field.high, field.digits)) return 1;
   }
   return 0;
 }
 
 // A whole entry as the list shows it; the sequence and flags lines are skipped.
-int readEntry(std::FILE* file, LineBuffer& line, SavedSet& set) {
-  if (readEntryTop(file, line, set) || skipLines(file, line, 2) || readLine(file, line)) return 1;
-  keepText(set.comment, line);
+int readEntry(ListReader& reader, SavedSet& set) {
+  if (readEntryTop(reader, set) || skipLines(reader, 2) || nextLine(reader)) return 1;
+  keepText(set.comment, reader.line);
   return 0;
 }
 
-// Reads the header and count of the list and moves to the header line of entry k.
-int seekEntry(std::FILE* file, LineBuffer& line, int k) {
-  int count = 0;
-  if (readLine(file, line) || !isHeader(line) || readCount(file, count)) return 1;
-  if (k < 1 || k > count) return 1;
-  // The rest of the count line; were it missing, so would be the entry.
-  readLine(file, line);
-  return skipLines(file, line, (k - 1) * kEntryLines);
+// Reads the header and count of the list; count is the count as written.
+int readListTop(ListReader& reader, int& count) {
+  return nextLine(reader) || !isHeader(reader.line) || readCount(reader.file, count) ? 1 : 0;
 }
 
 // Slots 0..107 hold cell numbers 1..cellTotal up to the first 0 and zeros
@@ -209,15 +274,92 @@ int parseSequence(const LineBuffer& line, long cellTotal, int* sequence, int& se
   return 0;
 }
 
-// Exactly cellTotal flags of 0 or 1, into a new array.
-int parseFlags(const LineBuffer& line, long cellTotal, int*& flags) {
+// The flags of a flags line, numbers of value 0 or 1 ("0", "1", "001"...)
+// between blanks, into values when it is not null; their count, or -1 when the
+// line holds anything else or more than max of them. Byte by byte, as the line
+// of a large split runs to megabytes and every save checks every copied one.
+long parseFlagLine(const LineBuffer& line, int* values, long max) {
+  long count = 0;
+  bool inNumber = false;
+  bool isOne = false;
+  for (size_t i = 0; i < line.length; ++i) {
+    const char c = line.text[i];
+    if (isBlank(c)) {
+      inNumber = false;
+    } else if (c == '0' || c == '1') {
+      if (!inNumber) {
+        if (count == max) return -1;
+        ++count;
+        inNumber = true;
+        isOne = false;
+      } else if (isOne) {
+        return -1;  // 10 or more
+      }
+      if (c == '1') isOne = true;
+      if (values) values[count - 1] = isOne ? 1 : 0;
+    } else {
+      return -1;
+    }
+  }
+  return count;
+}
+
+// Whether a line is the flags line as this program writes it: count flags
+// 0 or 1 separated by single spaces. Eight bytes at a time: XOR with "0 0 0 0 "
+// leaves 0 or 1 in the flag bytes and 0 in the space bytes.
+bool isWrittenFlagLine(const LineBuffer& line, long count) {
+  if (count < 1 || line.length != static_cast<size_t>(count) * 2 - 1) return false;
+  constexpr std::uint64_t kZeros = 0x2030203020302030;  // "0 0 0 0 " read little-endian
+  constexpr std::uint64_t kAllowed = 0x0001000100010001;
+  size_t i = 0;
+  for (; i + 8 <= line.length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.text + i, sizeof word);
+    if (((word ^ kZeros) & ~kAllowed) != 0) return false;
+  }
+  for (; i < line.length; ++i) {
+    const char c = line.text[i];
+    if (i % 2 == 0 ? c != '0' && c != '1' : c != ' ') return false;
+  }
+  return true;
+}
+
+// Exactly cellTotal flags of 0 or 1, into a new array when flags is not null.
+int parseFlags(const LineBuffer& line, long cellTotal, int** flags) {
+  if (!flags) {
+    return isWrittenFlagLine(line, cellTotal) || parseFlagLine(line, nullptr, cellTotal) == cellTotal ? 0 : 1;
+  }
   int* values = static_cast<int*>(std::malloc(static_cast<size_t>(cellTotal) * sizeof(int)));
   if (!values) return 1;
-  if (parseNumbers(line, values, cellTotal, 1) != cellTotal) {
+  if (parseFlagLine(line, values, cellTotal) != cellTotal) {
     std::free(values);
     return 1;
   }
-  flags = values;
+  *flags = values;
+  return 0;
+}
+
+// One entry read whole and checked as loading it requires: its numbers, its
+// order within its split, its flags and its comment line. The flags go to a
+// new array when flags is not null.
+struct CheckedEntry {
+  SavedSet row{};
+  int sequence[kSequenceSlots] = {};
+  int sequenceCount = 0;
+};
+
+int readCheckedEntry(ListReader& reader, CheckedEntry& entry, int** flags) {
+  if (readEntryTop(reader, entry.row)) return 1;
+  const long cellTotal = std::atol(entry.row.colsText) * std::atol(entry.row.rowsText);
+  if (nextLine(reader) || parseSequence(reader.line, cellTotal, entry.sequence, entry.sequenceCount)) return 1;
+  int* read = nullptr;
+  if (nextLine(reader) || parseFlags(reader.line, cellTotal, flags ? &read : nullptr)) return 1;
+  if (nextLine(reader)) {
+    std::free(read);
+    return 1;
+  }
+  keepText(entry.row.comment, reader.line);
+  if (flags) *flags = read;
   return 0;
 }
 
@@ -234,11 +376,6 @@ char* appendNumber(char* out, unsigned value) {
 
 void writeTextLine(std::FILE* file, const char* text, size_t size) {
   std::fwrite(text, 1, keptLength(text, size), file);
-  std::fputc('\n', file);
-}
-
-void writeLine(std::FILE* file, const LineBuffer& line) {
-  std::fwrite(line.text, 1, line.length, file);
   std::fputc('\n', file);
 }
 
@@ -266,11 +403,40 @@ int createList() {
   return finishList(temp, 0);
 }
 
+// Copies the first `copied` entries of the list, each checked as loading it
+// would check it, then reads on to the end: the list may hold up to `count`
+// entries in all, and an entry header beyond them is an entry its count does
+// not know of, which a save would lose. 0 copied; 1 the list is damaged (an
+// entry broken, uncounted entries, a line too long); 3 a copied entry ends early.
+int copyEntries(ListReader& reader, int count, int copied) {
+  for (int i = 0; i < copied; ++i) {
+    CheckedEntry entry;
+    if (readCheckedEntry(reader, entry, nullptr)) return std::feof(reader.file) ? 3 : 1;
+  }
+  reader.copyCount = 0;
+  long entriesLeft = count - copied;
+  for (;;) {
+    const int read = nextLine(reader);
+    if (read != LineTaken) return read == NoLineLeft ? 0 : 1;
+    if (!isHeader(reader.line)) {
+      entriesLeft = 0;  // no entry: whatever follows belongs to no counted entry
+      continue;
+    }
+    if (entriesLeft == 0) return 1;
+    --entriesLeft;
+    // An entry dropped by this save: only its lines are passed.
+    for (int i = 1; i < kEntryLines; ++i) {
+      const int rest = nextLine(reader);
+      if (rest != LineTaken) return rest == NoLineLeft ? 0 : 1;
+    }
+  }
+}
+
 // The new list goes to the sub file, which is left behind, and to the
-// temporary file, which becomes the list; old is just past its count.
-int rewriteList(std::FILE* old, LineBuffer& line, int count) {
+// temporary file, which becomes the list; the reader is just past the old count.
+int rewriteList(ListReader& reader, int count) {
   // The rest of the count line; a count that ends the file has none.
-  readLine(old, line);
+  if (nextLine(reader) == LineTooLong) return 1;
   const int newCount = count < kMaxSavedSets ? count + 1 : kMaxSavedSets;
   BufferedFile sub = openBuffered(kSetupListSubFileName, "w");
   if (!sub.file) return 3;
@@ -281,16 +447,10 @@ int rewriteList(std::FILE* old, LineBuffer& line, int count) {
   }
   beginList(sub.file, newCount);
   beginList(temp.file, newCount);
-  int result = 0;
-  const long copyLines = (newCount - 1) * kEntryLines;
-  for (long i = 0; i < copyLines && result == 0; ++i) {
-    if (readLine(old, line)) {
-      result = 3;
-    } else {
-      writeLine(sub.file, line);
-      writeLine(temp.file, line);
-    }
-  }
+  reader.copies[0] = sub.file;
+  reader.copies[1] = temp.file;
+  reader.copyCount = 2;
+  int result = copyEntries(reader, count, newCount - 1);
   // A write that failed before the last flush shows only in the error indicator.
   if (std::ferror(sub.file) && result == 0) result = 3;
   if (closeBuffered(sub) != 0 && result == 0) result = 3;
@@ -337,22 +497,21 @@ int saveSetup() {
   if (!app.sheet) return 3;
   BufferedFile old = openBuffered(kSetupListFileName, "r");
   if (!old.file) return errno == ENOENT ? createList() : 3;
-  LineBuffer line;
+  ListReader reader;
+  reader.file = old.file;
   int count = 0;
-  int result = 1;
-  if (readLine(old.file, line) == 0 && isHeader(line) && readCount(old.file, count) == 0) {
-    result = rewriteList(old.file, line, count);
-  }
+  const int result = readListTop(reader, count) == 0 ? rewriteList(reader, count) : 1;
   closeBuffered(old);
-  std::free(line.text);
+  std::free(reader.line.text);
   return result;
 }
 
 int readSetupEntry(std::FILE* file, SavedSet& set, int index) {
-  LineBuffer line;
+  ListReader reader;
+  reader.file = file;
   SavedSet entry{};
-  const int result = (index == 0 && readLine(file, line)) || readEntry(file, line, entry) ? 1 : 0;
-  std::free(line.text);
+  const int result = (index == 0 && nextLine(reader)) || readEntry(reader, entry) ? 1 : 0;
+  std::free(reader.line.text);
   if (result == 0) set = entry;
   return result;
 }
@@ -360,10 +519,11 @@ int readSetupEntry(std::FILE* file, SavedSet& set, int index) {
 int readSetupList() {
   BufferedFile list = openBuffered(kSetupListFileName, "r");
   if (!list.file) return 1;
-  LineBuffer line;
+  ListReader reader;
+  reader.file = list.file;
   int count = 0;
-  int result = readLine(list.file, line) || !isHeader(line) || readCount(list.file, count) ? 1 : 0;
-  std::free(line.text);
+  int result = readListTop(reader, count);
+  std::free(reader.line.text);
   if (count > kMaxSavedSets) count = kMaxSavedSets;
   SavedSet sets[kMaxSavedSets];
   for (int i = 0; i < count && result == 0; ++i) result = readSetupEntry(list.file, sets[i], i);
@@ -376,65 +536,52 @@ int readSetupList() {
 
 namespace {
 
-// Entry k read whole and checked: its numbers, order and flags. An entry that
-// fails here is refused as unreadable, when its row is chosen and again when it
-// is applied (the file may have changed in between).
-int readCheckedEntry(int k, SavedSet& entry, int* sequence, int& sequenceCount, int*& flags) {
+// Entry k read whole and checked. An entry that fails here is refused as
+// unreadable, when its row is chosen and again when it is applied (the file
+// may have changed in between).
+int readChosenEntry(int k, CheckedEntry& entry, int** flags) {
   BufferedFile list = openBuffered(kSetupListFileName, "r");
   if (!list.file) return 1;
-  std::FILE* const file = list.file;
-  LineBuffer line;
-  int result = seekEntry(file, line, k) || readEntryTop(file, line, entry) ? 1 : 0;
-  if (result == 0) {
-    const long cellTotal = std::atol(entry.colsText) * std::atol(entry.rowsText);
-    result = readLine(file, line) || parseSequence(line, cellTotal, sequence, sequenceCount) ||
-                     readLine(file, line) || parseFlags(line, cellTotal, flags) || readLine(file, line)
-                 ? 1
-                 : 0;
-    if (result == 0) keepText(entry.comment, line);
-  }
+  ListReader reader;
+  reader.file = list.file;
+  int count = 0;
+  // The rest of the count line; were it missing, so would be the entry.
+  int result = readListTop(reader, count) || k < 1 || k > count || nextLine(reader) == LineTooLong ||
+                       skipLines(reader, (k - 1) * kEntryLines) || readCheckedEntry(reader, entry, flags)
+                   ? 1
+                   : 0;
   closeBuffered(list);
-  std::free(line.text);
+  std::free(reader.line.text);
   return result;
 }
 
 }  // namespace
 
 int readChosenDetails(int k) {
-  SavedSet entry{};
-  int sequence[kSequenceSlots];
-  int sequenceCount = 0;
-  int* flags = nullptr;
-  const int result = readCheckedEntry(k, entry, sequence, sequenceCount, flags);
-  std::free(flags);
-  if (result != 0) return 1;
-  std::memcpy(app.chosenName, entry.name, sizeof app.chosenName);
-  std::memcpy(app.chosenComment, entry.comment, sizeof app.chosenComment);
-  app.chosenSizeX = std::atoi(entry.sizeXText);
-  app.chosenSizeY = std::atoi(entry.sizeYText);
-  app.chosenCols = std::atoi(entry.colsText);
-  app.chosenRows = std::atoi(entry.rowsText);
+  CheckedEntry entry;
+  if (readChosenEntry(k, entry, nullptr) != 0) return 1;
+  std::memcpy(app.chosenName, entry.row.name, sizeof app.chosenName);
+  std::memcpy(app.chosenComment, entry.row.comment, sizeof app.chosenComment);
+  app.chosenSizeX = std::atoi(entry.row.sizeXText);
+  app.chosenSizeY = std::atoi(entry.row.sizeYText);
+  app.chosenCols = std::atoi(entry.row.colsText);
+  app.chosenRows = std::atoi(entry.row.rowsText);
   return 0;
 }
 
 int readChosenSetup(int k) {
-  SavedSet entry{};
-  int sequence[kSequenceSlots];
-  int sequenceCount = 0;
+  CheckedEntry entry;
   int* flags = nullptr;
+  if (readChosenEntry(k, entry, &flags) != 0) return 1;
   // Its split must still be the chosen one.
-  const int result = readCheckedEntry(k, entry, sequence, sequenceCount, flags) ||
-                             std::atoi(entry.colsText) != app.chosenCols || std::atoi(entry.rowsText) != app.chosenRows
-                         ? 1
-                         : 0;
-  if (result != 0) {
+  if (std::atoi(entry.row.colsText) != app.chosenCols || std::atoi(entry.row.rowsText) != app.chosenRows) {
     std::free(flags);
     return 1;
   }
   app.cols = app.chosenCols;
   app.rows = app.chosenRows;
-  std::memcpy(app.sequence, sequence, sizeof sequence);
-  app.sequenceCount = sequenceCount;
+  std::memcpy(app.sequence, entry.sequence, sizeof entry.sequence);
+  app.sequenceCount = entry.sequenceCount;
   std::free(app.loadedCellFlags);
   app.loadedCellFlags = flags;
   app.loadedCellFlagCount = app.cols * app.rows;

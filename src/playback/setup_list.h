@@ -19,9 +19,11 @@ constexpr const char* kSetupListTempFileName = "Kavrin~animation_mode~.txt.tmp";
 void writeSetupEntry(std::FILE* file);
 
 // Adds the current setup as the newest entry; the list keeps the newest 20.
-// 0 saved; 1 the existing list does not begin with a header line and a count;
-// 3 a file could not be opened, read or written, or a line was missing while
-// copying. On failure the list file is as it was.
+// 0 saved; 1 the existing list is damaged: it does not begin with a header
+// line and a count, an entry it keeps would not load, it holds more entries
+// than its count says, or a line is longer than any of a list; 3 a file could
+// not be opened, read or written, or an entry ended early. On failure the list
+// file is as it was.
 int saveSetup();
 
 // Reads entry number index (0-based) of a list whose header line and count
@@ -29,7 +31,9 @@ int saveSetup();
 // 0 read; 1 the entry is missing, its number lines are not valid or it ends early.
 int readSetupEntry(std::FILE* file, SavedSet& set, int index);
 
-// Fills savedSets and savedSetCount (the first 20 entries at most).
+// Fills savedSets and savedSetCount (the first 20 entries at most). The count
+// is a decimal number after any white space, line ends included, with an
+// optional sign; the rest of its line is ignored.
 // 0 read; 1 the list is missing or damaged, and savedSets are left as they were.
 int readSetupList();
 

@@ -407,6 +407,49 @@ TEST(SavedSetup, DamagedListIsNeitherChangedNorLoaded) {
   }
 }
 
+// A hand-edited count line is read as written: the number after any white
+// space, a sign allowed, the rest of the line ignored. The one entry is listed
+// and loads.
+TEST(SavedSetup, CountLineIsReadAsWritten) {
+  const std::string one = Entry().lines();
+  for (const char* countLine : {"1abc", "+1", "\n1", " 1 entries"}) {
+    SCOPED_TRACE(countLine);
+    Dir d;
+    d.writeList("<-><->\n" + std::string(countLine) + "\n" + one);
+    ReplayResult r = d.run(dropAndOpenList() + "state\n" + clickRow(1) + kYes + "frame 3\nstate\n");
+    ASSERT_EQ(r.states.size(), 2u);
+    EXPECT_EQ(r.states[0]["screen"], 7);
+    EXPECT_EQ(r.states[0]["savedSetCount"], 1);
+    EXPECT_EQ(r.states[1]["screen"], 4);
+    EXPECT_EQ(slots(r.states[1], 3), (std::vector<int>{2, 1, 0}));
+  }
+}
+
+// A save that would drop entries the count does not hold, or copy one that
+// could never load again, fails and leaves the list as it is.
+TEST(SavedSetup, SaveThatWouldLoseOrBreakEntriesFails) {
+  Entry sizeZero = named("zero.png", "size 0");
+  sizeZero.sizeX = "0";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"count 0, three entries", "<-><->\n0\n" + Entry().lines() + Entry().lines() + Entry().lines()},
+      {"count 1, two entries", "<-><->\n1\n" + Entry().lines() + named("b.png", "b").lines()},
+      {"an entry of size 0", listFile({Entry(), sizeZero})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dir d;
+    d.writeList(c.bytes);
+    ReplayResult r = d.run(walkToPlayback() + saveWithText("x") + "state\nshot saved.png\n");
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_EQ(r.states[0]["writeResult"], 2);
+    EXPECT_GT(redPixels(d.shot("saved.png"), 326, 450, 635, 467), 100) << "ファイル書き込み失敗";
+    EXPECT_EQ(d.list(), c.bytes);
+  }
+}
+
 // Without a list nothing can be loaded; ConfirmScreen's はい still goes on.
 TEST(SavedSetup, MissingListCannotBeLoaded) {
   Dir d;

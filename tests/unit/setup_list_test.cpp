@@ -207,9 +207,8 @@ TEST_F(SetupList, FailedSaveLeavesTheListAsItWas) {
       {"bad header", "<->\n1\n" + entry, nullptr, 1, false},
       {"header only", "<-><->\n", nullptr, 1, false},
       {"count not a number", "<-><->\nx\n" + entry, nullptr, 1, false},
-      {"count with a sign", "<-><->\n+1\n" + entry, nullptr, 1, false},
       {"negative count", "<-><->\n-1\n", nullptr, 1, false},
-      {"count joined to text", "<-><->\n1a\n" + entry, nullptr, 1, false},
+      {"a sign alone", "<-><->\n+\n1\n" + entry, nullptr, 1, false},
       {"entry line missing", "<-><->\n2\n" + entry + lastLineCut, nullptr, 3, false},
       {"sub file blocked", "<-><->\n1\n" + entry, kSetupListSubFileName, 3, true},
       {"temporary file blocked", "<-><->\n1\n" + entry, kSetupListTempFileName, 3, true},
@@ -238,6 +237,146 @@ TEST_F(SetupList, FailedSaveLeavesTheListAsItWas) {
     EXPECT_EQ(fs::symlink_status(kSetupListTempFileName).type(),
               tempBlocked ? fs::file_type::directory : fs::file_type::not_found);
     EXPECT_EQ(readSetupList(), c.listReadable ? 0 : 1);
+  }
+}
+
+// The count is a decimal number after any white space, line ends included,
+// with an optional sign; the rest of its line is ignored.
+TEST_F(SetupList, CountIsReadAsWritten) {
+  const std::string entry = entryText(oldEntry(0));
+  const char* const countLines[] = {"1abc", "+1", "\n1", " 1 entries", "\r\n\t 1", "\n\n+1x", "01", "1 2"};
+  for (const char* countLine : countLines) {
+    SCOPED_TRACE(countLine);
+    const std::string list = "<-><->\n" + std::string(countLine) + "\n" + entry;
+    writeFile(kSetupListFileName, list);
+
+    ASSERT_EQ(readSetupList(), 0);
+    ASSERT_EQ(app.savedSetCount, 1);
+    EXPECT_EQ(std::string(app.savedSets[0].name), oldEntry(0).name);
+    ASSERT_EQ(readChosenDetails(1), 0);
+    ASSERT_EQ(readChosenSetup(1), 0);
+    EXPECT_EQ(app.sequenceCount, 2);
+
+    useAsCurrent(currentEntry());
+    ASSERT_EQ(saveSetup(), 0);
+    EXPECT_EQ(readFile(kSetupListFileName), listText({currentEntry(), oldEntry(0)}));
+  }
+}
+
+// A save that would lose an entry, or keep one that can never load again,
+// finds the list damaged: it fails and leaves the file as it was.
+TEST_F(SetupList, SaveRefusesADamagedList) {
+  auto broken = [](void (*edit)(Entry&)) {
+    Entry e = oldEntry(1);
+    edit(e);
+    return entryText(e);
+  };
+  const std::string zero = entryText(oldEntry(0));
+  const std::string one = entryText(oldEntry(1));
+  std::string twenty;
+  for (const Entry& e : oldEntries(20)) twenty += entryText(e);
+  const std::string tooLong(999 * 999 * 2 + 1, 'x');
+  struct Case {
+    const char* label;
+    std::string list;
+  };
+  const Case cases[] = {
+      {"count 0, two entries", "<-><->\n0\n" + zero + one},
+      {"count 1, two entries", "<-><->\n1\n" + zero + one},
+      {"count 20, twenty-one entries", "<-><->\n20\n" + twenty + one},
+      {"an uncounted entry after other lines", "<-><->\n1\n" + zero + "\n\n" + one},
+      {"size 0", "<-><->\n2\n" + zero + broken([](Entry& e) { e.sizeX = 0; })},
+      {"cols 1000", "<-><->\n2\n" + zero + broken([](Entry& e) { e.cols = 1000; })},
+      {"a cell beyond the split", "<-><->\n2\n" + zero + broken([](Entry& e) { e.order = {7}; })},
+      {"no cell in the order", "<-><->\n2\n" + zero + broken([](Entry& e) { e.order = {}; })},
+      {"too few flags", "<-><->\n2\n" + zero + broken([](Entry& e) { e.flags.pop_back(); })},
+      {"flag 2", "<-><->\n2\n" + zero + broken([](Entry& e) { e.flags[0] = 2; })},
+      {"a name line longer than any of a list", "<-><->\n1\n" + zero.substr(0, 7) + tooLong + "\n" + zero.substr(7)},
+      {"a count line longer than any of a list", "<-><->\n1" + tooLong + "\n" + zero},
+      {"an uncounted line longer than any of a list", "<-><->\n1\n" + zero + tooLong + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(kSetupListFileName, c.list);
+    useAsCurrent(currentEntry());
+
+    EXPECT_EQ(saveSetup(), 1);
+
+    EXPECT_TRUE(readFile(kSetupListFileName) == c.list);
+    EXPECT_FALSE(exists(kSetupListTempFileName));
+  }
+}
+
+// What a save may pass over without losing anything: entries past the newest
+// 20 that the count holds (they were never listed), a comment that looks like
+// an entry header, and blank lines after the last entry.
+TEST_F(SetupList, SaveKeepsWhatTheListShows) {
+  Entry headerComment = oldEntry(1);
+  headerComment.comment = "<-><->";
+  std::string twentyTwo;
+  for (const Entry& e : oldEntries(21)) twentyTwo += entryText(e);
+  twentyTwo += entryText(oldEntry(1)).replace(entryText(oldEntry(1)).find("\n11\n"), 4, "\n0\n");  // would not load
+  struct Case {
+    const char* label;
+    std::string list;
+    std::vector<Entry> kept;
+  };
+  std::vector<Entry> nineteen = oldEntries(19);
+  const Case cases[] = {
+      {"count 22, entries 21 and 22 dropped", "<-><->\n22\n" + twentyTwo, nineteen},
+      {"a comment that reads as a header", listText({oldEntry(0), headerComment}), {oldEntry(0), headerComment}},
+      {"blank lines at the end", listText({oldEntry(0)}) + "\n\n", {oldEntry(0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(kSetupListFileName, c.list);
+    useAsCurrent(currentEntry());
+
+    ASSERT_EQ(saveSetup(), 0);
+
+    std::vector<Entry> expected = {currentEntry()};
+    expected.insert(expected.end(), c.kept.begin(), c.kept.end());
+    EXPECT_EQ(readFile(kSetupListFileName), listText(expected));
+  }
+}
+
+// A line longer than any a list holds makes it unreadable, without the line
+// being held whole.
+TEST_F(SetupList, OverlongLinesMakeTheListUnreadable) {
+  const std::string tooLong(999 * 999 * 2 + 1, '1');
+  const std::string good = entryText(oldEntry(0));
+  struct Case {
+    const char* label;
+    std::string list;
+  };
+  const Case cases[] = {
+      {"count line", "<-><->\n1 " + tooLong + "\n" + good},
+      {"name line", "<-><->\n1\n<-><->\n" + tooLong + good.substr(good.find('\n', 7))},
+      {"flags line", "<-><->\n1\n" + good.substr(0, good.rfind("\n1 0\n") + 1) + tooLong + "\ncomment 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(kSetupListFileName, c.list);
+    EXPECT_EQ(readSetupList(), 1);
+    EXPECT_EQ(readChosenDetails(1), 1);
+  }
+}
+
+// A temporary list left by a save that was killed is replaced by the next.
+TEST_F(SetupList, StaleTemporaryListIsReplaced) {
+  for (const bool listExists : {false, true}) {
+    SCOPED_TRACE(listExists ? "with a list" : "without a list");
+    fs::remove(kSetupListFileName);
+    if (listExists) writeFile(kSetupListFileName, listText({oldEntry(0)}));
+    writeFile(kSetupListTempFileName, "<-><->\n1\n" + std::string(100000, 'z'));
+    useAsCurrent(currentEntry());
+
+    ASSERT_EQ(saveSetup(), 0);
+
+    std::vector<Entry> expected = {currentEntry()};
+    if (listExists) expected.push_back(oldEntry(0));
+    EXPECT_EQ(readFile(kSetupListFileName), listText(expected));
+    EXPECT_FALSE(exists(kSetupListTempFileName));
   }
 }
 
@@ -443,6 +582,28 @@ TEST_F(SetupList, HandEditedEntriesFailToLoadAndChangeNothing) {
     EXPECT_EQ(app.loadedCellFlags, flagsBefore);
     EXPECT_EQ(app.loadedCellFlagCount, 2);
     EXPECT_EQ(app.loadedCellFlags[0], 1);
+  }
+}
+
+// Flags lines written otherwise than this program writes them still load, and
+// still save, as long as each flag is a number of value 0 or 1.
+TEST_F(SetupList, FlagsLinesWrittenByHandLoad) {
+  const char* const lines[] = {"1  0 1 1", "01 0 1 1", "1 0 1 1 ", "\t1\t0 1 001", "1 00 1 1"};
+  for (const char* flagsLine : lines) {
+    SCOPED_TRACE(flagsLine);
+    Entry e = oldEntry(0);
+    e.cols = 2;
+    e.rows = 2;
+    e.flags = {1, 0, 1, 1};
+    std::string text = listText({e});
+    text.replace(text.find("\n1 0 1 1\n"), 9, "\n" + std::string(flagsLine) + "\n");
+    writeFile(kSetupListFileName, text);
+
+    ASSERT_EQ(readChosenDetails(1), 0);
+    ASSERT_EQ(readChosenSetup(1), 0);
+    EXPECT_EQ(std::vector<int>(app.loadedCellFlags, app.loadedCellFlags + 4), e.flags);
+    useAsCurrent(currentEntry());
+    EXPECT_EQ(saveSetup(), 0);
   }
 }
 
