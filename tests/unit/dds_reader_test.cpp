@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/readers/image_readers.h"
+#include "support/reader_bytes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -98,34 +99,7 @@ std::string bc3AlphaBlock(std::uint8_t a0, std::uint8_t a1, const std::vector<in
 
 std::vector<int> sameIndex(int index) { return std::vector<int>(16, index); }
 
-struct Decoded {
-  bool ok = false;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-};
-
-Decoded decodeBytes(const std::string& bytes) {
-  TempDir dir;
-  std::string path = dir.file("image.dds");
-  writeFile(path, bytes);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  EXPECT_NE(file, nullptr);
-  Decoded result;
-  if (!file) return result;
-  DecodedImage image;
-  result.ok = readDds(file, image);
-  std::fclose(file);
-  if (result.ok) {
-    result.width = image.width;
-    result.height = image.height;
-    result.pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
-    std::free(image.pixels);
-  } else {
-    EXPECT_EQ(image.pixels, nullptr);
-  }
-  return result;
-}
+Decoded decodeBytes(const std::string& bytes) { return decodeBytesWith(readDds, bytes); }
 
 struct MaskedCase {
   const char* name;
