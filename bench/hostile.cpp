@@ -18,29 +18,13 @@
 
 #include "bench_support.h"
 #include "kit/kit.h"
+#include "support/byte_writer.h"
 #include "support/jpeg_maker.h"
 
 namespace {
 
 constexpr int kSide = 16384;
 constexpr double kMb = 1024.0 * 1024.0;
-
-void put16(std::string& s, std::uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void put32(std::string& s, std::uint32_t v) {
-  put16(s, v & 0xFFFF);
-  put16(s, v >> 16);
-}
-void putBig16(std::string& s, std::uint32_t v) {
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-  s.push_back(static_cast<char>(v & 0xFF));
-}
-void putBig32(std::string& s, std::uint32_t v) {
-  putBig16(s, v >> 16);
-  putBig16(s, v & 0xFFFF);
-}
 
 // Writes the bytes, then makes the file `size` bytes long; what is past the
 // bytes reads as zeros without taking disk space.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_writer.h"
 #include "support/jpeg_maker.h"
 #include "support/test_support.h"
 
@@ -83,13 +84,6 @@ std::string dropScript(const std::string& names) { return "move 600 470\ndrop " 
 
 // --- little-endian and chunk helpers for hand-made files -------------------------
 
-void put32(std::string& s, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void put16(std::string& s, std::uint16_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>(v >> 8));
-}
 void putBig32(std::string& s, std::size_t offset, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s[offset + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
 }

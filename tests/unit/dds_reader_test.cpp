@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/readers/image_readers.h"
+#include "support/byte_writer.h"
 #include "support/reader_bytes.h"
 #include "support/test_support.h"
 
@@ -17,10 +18,6 @@ constexpr std::uint32_t kAlphaOnly = 0x2;
 constexpr std::uint32_t kFourCc = 0x4;
 constexpr std::uint32_t kRgb = 0x40;
 constexpr std::uint32_t kLuminance = 0x20000;
-
-void put32(std::string& bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 struct Header {
   std::uint32_t width = 4;

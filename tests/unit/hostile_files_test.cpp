@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/readers/image_readers.h"
+#include "support/byte_writer.h"
 #include "support/jpeg_maker.h"
 #include "support/test_support.h"
 
@@ -38,10 +39,6 @@ bool loads(const std::string& bytes) {
 }
 
 // --- PNG --------------------------------------------------------------------------
-
-void putBig32(std::string& s, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (24 - 8 * i)) & 0xFF));
-}
 
 std::string chunk(const char* type, const std::string& data) {
   std::string c;
@@ -165,15 +162,6 @@ TEST(HostileFiles, JpegWithDamagedDataIsRefused) {
 }
 
 // --- BMP --------------------------------------------------------------------------
-
-void put16(std::string& s, std::uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void put32(std::string& s, std::uint32_t v) {
-  put16(s, v & 0xFFFF);
-  put16(s, v >> 16);
-}
 
 // An RLE8 bitmap with a palette of black and white, then the given codes.
 std::string rle8Bitmap(int width, int height, const std::string& codes) {

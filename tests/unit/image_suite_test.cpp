@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kit/readers/image_readers.h"
+#include "support/byte_writer.h"
 #include "support/jpeg_maker.h"
 #include "support/test_support.h"
 
@@ -260,15 +261,6 @@ std::string makeJpeg(bool progressive) {
 TEST(ImageSuiteTruncated, CutJpegFilesAreRefused) {
   expectCutCopiesRefused("baseline JPEG", makeJpeg(false));
   expectCutCopiesRefused("progressive JPEG", makeJpeg(true));
-}
-
-void put16(std::string& bytes, std::uint32_t value) {
-  bytes.push_back(static_cast<char>(value & 0xFF));
-  bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-void put32(std::string& bytes, std::uint32_t value) {
-  put16(bytes, value & 0xFFFF);
-  put16(bytes, value >> 16);
 }
 
 struct BmpLayout {
