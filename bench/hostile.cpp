@@ -15,33 +15,16 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 
 #include "bench_support.h"
 #include "kit/kit.h"
+#include "support/byte_writer.h"
+#include "support/jpeg_maker.h"
 
 namespace {
 
 constexpr int kSide = 16384;
 constexpr double kMb = 1024.0 * 1024.0;
-
-void put16(std::string& s, std::uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void put32(std::string& s, std::uint32_t v) {
-  put16(s, v & 0xFFFF);
-  put16(s, v >> 16);
-}
-void putBig16(std::string& s, std::uint32_t v) {
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-  s.push_back(static_cast<char>(v & 0xFF));
-}
-void putBig32(std::string& s, std::uint32_t v) {
-  putBig16(s, v >> 16);
-  putBig16(s, v & 0xFFFF);
-}
 
 // Writes the bytes, then makes the file `size` bytes long; what is past the
 // bytes reads as zeros without taking disk space.
@@ -237,35 +220,16 @@ std::string manyScanJpeg() {
 
 // A small JPEG of noise written by libjpeg, its frame then patched to claim 16384 x 16384.
 std::string patchedJpeg(bool progressive) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = 192;
-  info.image_height = 192;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(192 * 3);
+  std::vector<unsigned char> noise(192 * 192 * 3);
   unsigned seed = 12345;
-  while (info.next_scanline < info.image_height) {
-    for (unsigned char& v : row) {
-      seed = seed * 1103515245 + 12345;
-      v = static_cast<unsigned char>(seed >> 16);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
+  for (unsigned char& v : noise) {
+    seed = seed * 1103515245 + 12345;
+    v = static_cast<unsigned char>(seed >> 16);
   }
-  jpeg_finish_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
+  JpegOptions options;
+  options.quality = 90;
+  options.progressive = progressive;
+  std::string bytes = encodeJpeg(noise, 192, 192, 3, options);
   const size_t frame = bytes.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
   for (size_t at : {frame + 5, frame + 7}) {
     bytes[at] = static_cast<char>(kSide >> 8);

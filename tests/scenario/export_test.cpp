@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/replay_steps.h"
 #include "support/test_support.h"
 
 namespace {
@@ -201,15 +202,6 @@ Animation readFrameFolder(const std::string& folder) {
 // --- the setup ------------------------------------------------------------------
 
 const char* const kList = "Kavrin~animation_mode~.txt";
-
-std::string sequenceLine(const std::vector<int>& order) {
-  std::string line;
-  for (int slot = 0; slot < 110; ++slot) {
-    if (slot) line += ' ';
-    line += std::to_string(slot < static_cast<int>(order.size()) ? order[slot] : 0);
-  }
-  return line;
-}
 
 // One entry of the list file as the program saves it.
 std::string entryLines(const std::vector<int>& order, int sizeX = kSheetW, int sizeY = kSheetH) {

@@ -53,7 +53,7 @@ struct BackgroundRun {
     if (other.window.empty()) return "the other window did not appear";
     program.run("windowactivate --sync " + other.window);
     std::this_thread::sleep_for(300ms);
-    if (capture(program.x + "getactivewindow") == program.window) return "kavrin's window is still active";
+    if (program.active()) return "kavrin's window is still active";
 
     // Ten screenshots over a second and a half: a blinking caret shows both ways.
     for (int i = 0; i < 10; ++i) {
@@ -77,7 +77,7 @@ struct BackgroundRun {
 
 TEST(FollowWindow, FollowingKeepsRunningWhileAnotherWindowIsActive) {
   std::string missing;
-  if (windowToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
+  if (desktopToolsMissing(missing) || toolMissing({"xmessage"}, missing)) GTEST_SKIP() << missing << " is not installed";
   BackgroundRun run;
   ASSERT_FALSE(run.server.display.empty()) << "Xvfb did not start";
   bool changedFileShown = false;
@@ -90,7 +90,7 @@ TEST(FollowWindow, FollowingKeepsRunningWhileAnotherWindowIsActive) {
 
 TEST(FollowWindow, WithoutFollowingTheProgramPausesWhileAnotherWindowIsActive) {
   std::string missing;
-  if (windowToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
+  if (desktopToolsMissing(missing) || toolMissing({"xmessage"}, missing)) GTEST_SKIP() << missing << " is not installed";
   BackgroundRun run;
   ASSERT_FALSE(run.server.display.empty()) << "Xvfb did not start";
   bool changedFileShown = true;

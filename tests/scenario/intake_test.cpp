@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 
+#include "support/byte_writer.h"
+#include "support/jpeg_maker.h"
 #include "support/test_support.h"
 
 namespace {
@@ -84,13 +84,6 @@ std::string dropScript(const std::string& names) { return "move 600 470\ndrop " 
 
 // --- little-endian and chunk helpers for hand-made files -------------------------
 
-void put32(std::string& s, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void put16(std::string& s, std::uint16_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>(v >> 8));
-}
 void putBig32(std::string& s, std::size_t offset, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s[offset + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
 }
@@ -701,40 +694,18 @@ std::string ddsPicture() {
 
 // The picture as a JPEG of the best quality, without chroma subsampling.
 std::string jpegPicture() {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = 20;
-  info.image_height = 10;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  for (int i = 0; i < info.num_components; ++i) {
-    info.comp_info[i].h_samp_factor = 1;
-    info.comp_info[i].v_samp_factor = 1;
-  }
-  jpeg_start_compress(&info, TRUE);
-  unsigned char row[20 * 3];
-  while (info.next_scanline < info.image_height) {
+  std::vector<unsigned char> rgb;
+  for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 20; ++x) {
-      const std::uint32_t c = quadrantColour(x, static_cast<int>(info.next_scanline));
-      row[x * 3] = static_cast<unsigned char>(c >> 16);
-      row[x * 3 + 1] = static_cast<unsigned char>(c >> 8);
-      row[x * 3 + 2] = static_cast<unsigned char>(c);
+      const std::uint32_t c = quadrantColour(x, y);
+      rgb.insert(rgb.end(), {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                             static_cast<unsigned char>(c)});
     }
-    JSAMPROW rows[1] = {row};
-    jpeg_write_scanlines(&info, rows, 1);
   }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return bytes;
+  JpegOptions options;
+  options.quality = 100;
+  options.fullChroma = true;
+  return encodeJpeg(rgb, 20, 10, 3, options);
 }
 
 bool closeTo(std::uint32_t a, std::uint32_t b, int tolerance) {

@@ -75,15 +75,6 @@ const std::string kAway = "move 635 475\nframe\n";  // off every row and button
 
 // --- list files built by hand --------------------------------------------
 
-std::string sequenceLine(const std::vector<int>& order) {
-  std::string line;
-  for (int slot = 0; slot < 110; ++slot) {
-    if (slot) line += ' ';
-    line += std::to_string(slot < static_cast<int>(order.size()) ? order[slot] : 0);
-  }
-  return line;
-}
-
 struct Entry {
   std::string name = "walk.png";
   std::string sizeX = "64", sizeY = "32", cols = "2", rows = "1";

@@ -4,162 +4,27 @@
 // drags a file onto ours, as on a desktop.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/replay_steps.h"
 #include "support/test_support.h"
+#include "support/x_window.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-bool onPath(const char* tool) {
-  std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-// An Xvfb server on a free display, stopped with the object.
-struct XServer {
-  pid_t pid = -1;
-  std::string display;
-  XServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // The server writes the number and its line end apart; both are read before
-    // the pipe closes, or its second write would fail and stop it.
-    std::string number;
-    char c = 0;
-    ssize_t n = 0;
-    while ((n = read(fds[0], &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
-      if (n == 1 && c == '\n') break;
-      if (n == 1) number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) display = ":" + number;
-  }
-  ~XServer() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-// The root window's pixels from xwd (a 24-bit visual, packed or in 32 bits).
-struct Screenshot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> rgb;
-  std::uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
-
-std::uint32_t big32(const std::string& b, size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
-         static_cast<unsigned char>(b[at + 1]) << 16 | static_cast<unsigned char>(b[at + 2]) << 8 |
-         static_cast<unsigned char>(b[at + 3]);
-}
-
-// A channel of a pixel by its mask, scaled to 8 bits; through the colour map
-// where the visual maps each channel (DirectColor).
-std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask, const std::string& b, size_t mapStart,
-                      std::uint32_t mapEntries, size_t mapOffset) {
-  if (mask == 0) return 0;
-  int shift = 0;
-  while (!((mask >> shift) & 1)) ++shift;
-  const std::uint32_t value = (pixel & mask) >> shift;
-  if (mapEntries == 0) return value * 255 / (mask >> shift);
-  if (value >= mapEntries) return 0;
-  // Colour map entries: pixel (4), red, green, blue (2 each), flags, pad.
-  return static_cast<unsigned char>(b[mapStart + value * 12 + mapOffset]);
-}
-
-Screenshot takeScreenshot(const std::string& display, const TempDir& dir) {
-  std::string path = dir.file("screen.xwd");
-  std::system(("DISPLAY=" + display + " xwd -root -silent > " + path).c_str());
-  std::string b = readFile(path);
-  Screenshot shot;
-  if (b.size() < 100) return shot;
-  const std::uint32_t headerSize = big32(b, 0), width = big32(b, 16), height = big32(b, 20);
-  const std::uint32_t byteOrder = big32(b, 28), bitsPerPixel = big32(b, 44), bytesPerLine = big32(b, 48);
-  const std::uint32_t visualClass = big32(b, 52), redMask = big32(b, 56), greenMask = big32(b, 60);
-  const std::uint32_t blueMask = big32(b, 64), colors = big32(b, 76);
-  const size_t mapStart = headerSize;
-  const size_t start = headerSize + colors * 12;
-  const std::uint32_t bytesPerPixel = bitsPerPixel / 8;
-  const std::uint32_t mapEntries = visualClass == 5 ? colors : 0;  // DirectColor
-  if (bytesPerPixel < 3 || bytesPerPixel > 4 || b.size() < start + static_cast<size_t>(bytesPerLine) * height) {
-    return shot;
-  }
-  shot.width = static_cast<int>(width);
-  shot.height = static_cast<int>(height);
-  shot.rgb.resize(static_cast<size_t>(width) * height);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const size_t at = start + static_cast<size_t>(y) * bytesPerLine + static_cast<size_t>(x) * bytesPerPixel;
-      auto byte = [&](size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
-      std::uint32_t v = 0;
-      for (std::uint32_t i = 0; i < bytesPerPixel; ++i) {
-        v |= byteOrder == 0 ? byte(i) << (8 * i) : byte(i) << (8 * (bytesPerPixel - 1 - i));
-      }
-      shot.rgb[static_cast<size_t>(y) * width + x] = channel(v, redMask, b, mapStart, mapEntries, 4) << 16 |
-                                                     channel(v, greenMask, b, mapStart, mapEntries, 6) << 8 |
-                                                     channel(v, blueMask, b, mapStart, mapEntries, 8);
-    }
-  }
-  return shot;
-}
-
-bool windowToolsMissing(std::string& missing) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo"}) {
-    if (!onPath(tool)) {
-      missing = tool;
-      return true;
-    }
-  }
-  return false;
-}
-
 // The drag source is a GTK program; GTK's Python binding is the system one.
 constexpr const char* kSystemPython = "/usr/bin/python3";
 
-bool desktopToolsMissing(std::string& missing) {
-  if (windowToolsMissing(missing)) return true;
-  if (!onPath("openbox")) {
-    missing = "openbox";
-    return true;
-  }
+// A desktop with a window manager and the drag source's toolkit.
+bool dragDesktopToolsMissing(std::string& missing) {
+  if (desktopToolsMissing(missing)) return true;
   std::string gtk = std::string(kSystemPython) + " -c \"import gi; gi.require_version('Gtk', '3.0')\" 2>/dev/null";
   if (std::system(gtk.c_str()) != 0) {
     missing = "python3-gi with gir1.2-gtk-3.0";
@@ -167,38 +32,6 @@ bool desktopToolsMissing(std::string& missing) {
   }
   return false;
 }
-
-pid_t spawn(const std::string& display, const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-void stop(pid_t& pid) {
-  if (pid > 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  pid = -1;
-}
-
-// openbox on the server; ready once it has run its start-up command.
-struct WindowManager {
-  pid_t pid = -1;
-  WindowManager(const XServer& server, const TempDir& dir) {
-    const std::string ready = dir.file("openbox-ready");
-    pid = spawn(server.display, {"openbox", "--startup", "touch " + ready});
-    for (int i = 0; i < 100 && !std::filesystem::exists(ready); ++i) std::this_thread::sleep_for(100ms);
-  }
-  ~WindowManager() { stop(pid); }
-};
 
 // Another application: a GTK window at the top left of the screen whose label
 // drags one file (as a file manager does). It takes the focus when it opens.
@@ -228,144 +61,14 @@ struct DragSource {
   DragSource(const XServer& server, const TempDir& dir, const std::string& file) {
     const std::string script = dir.file("drag_source.py");
     writeFile(script, kDragSourceScript);
-    pid = spawn(server.display, {kSystemPython, script, "file://" + file});
+    pid = startOnDisplay(server, {kSystemPython, script, "file://" + file});
     const std::string x = "DISPLAY=" + server.display + " xdotool ";
     for (int i = 0; i < 100 && window.empty(); ++i) {
       std::this_thread::sleep_for(100ms);
       window = capture(x + "search --onlyvisible --name '^Drag source$' 2>/dev/null | head -n 1");
     }
   }
-  ~DragSource() { stop(pid); }
-};
-
-// kavrin in its window on the server, found by its title, with the window's
-// place on the screen.
-struct WindowedProgram {
-  const XServer& server;
-  pid_t pid = -1;
-  std::string x;  // xdotool on that display
-  std::string window;
-  int left = 0, top = 0, width = 0, height = 0;
-
-  WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args) : server(s) {
-    pid = fork();
-    if (pid == 0) {
-      setenv("DISPLAY", server.display.c_str(), 1);
-      unsetenv("SDL_VIDEODRIVER");
-      // The window system's libraries that SDL loads and unloads again (GL, D-Bus)
-      // leave allocations at exit that LeakSanitizer can name no library for, so
-      // no suppression can match them. Memory errors are still reported here, and
-      // leaks of the program's own code in every replay test.
-      if (const char* options = std::getenv("ASAN_OPTIONS")) {
-        setenv("ASAN_OPTIONS", (std::string(options) + ":detect_leaks=0").c_str(), 1);
-      }
-      if (chdir(dir.path.c_str()) != 0) _exit(126);
-      std::vector<char*> argv{const_cast<char*>(KAVRIN_BINARY)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(KAVRIN_BINARY, argv.data());
-      _exit(127);
-    }
-    x = "DISPLAY=" + server.display + " xdotool ";
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-      std::this_thread::sleep_for(100ms);
-      window = capture(x + "search --name '^Kavrin' 2>/dev/null | head -n 1");
-    }
-  }
-
-  // Where the window is now: a new window may still be moving to its place
-  // when it is first found. xwininfo gives the place on the screen also under
-  // a window manager's frame.
-  void readGeometry() {
-    std::string info = capture("DISPLAY=" + server.display + " xwininfo -id " + window);
-    const std::pair<const char*, int*> fields[] = {
-        {"Absolute upper-left X:", &left}, {"Absolute upper-left Y:", &top}, {"Width:", &width}, {"Height:", &height}};
-    for (auto [label, value] : fields) {
-      size_t at = info.find(label);
-      if (at != std::string::npos) *value = std::atoi(info.c_str() + at + std::strlen(label));
-    }
-  }
-
-  ~WindowedProgram() { stop(pid); }
-
-  // Screenshots until one satisfies done, for at most ten seconds (a sanitizer
-  // build starts and draws slowly); the last one.
-  Screenshot waitFor(const TempDir& dir, const std::function<bool(const Screenshot&)>& done) {
-    Screenshot shot;
-    for (int i = 0; i < 50; ++i) {
-      readGeometry();
-      shot = takeScreenshot(server.display, dir);
-      if (shot.width > 0 && done(shot)) break;
-      std::this_thread::sleep_for(200ms);
-    }
-    return shot;
-  }
-
-  // Until the window's pixel (px, py) shows colour.
-  Screenshot waitForPixel(const TempDir& dir, int px, int py, std::uint32_t colour) {
-    return waitFor(dir, [&](const Screenshot& shot) { return at(shot, px, py) == colour; });
-  }
-
-  // The window's pixel (px, py) on a screenshot, black outside the screen.
-  std::uint32_t at(const Screenshot& shot, int px, int py) const {
-    const int sx = left + px, sy = top + py;
-    return sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height ? shot.at(sx, sy) : 0;
-  }
-
-  // The window's 640 x 480 picture on a screenshot.
-  // In a window larger than that, the picture is centred: (inset, inset) from
-  // its top left corner.
-  Pixels picture(const Screenshot& shot, int insetX = 0, int insetY = 0) const {
-    Pixels p{640, 480, std::vector<std::uint32_t>(640 * 480)};
-    for (int y = 0; y < 480; ++y) {
-      for (int x = 0; x < 640; ++x) {
-        p.argb[static_cast<size_t>(y) * 640 + x] = 0xFF000000u | at(shot, insetX + x, insetY + y);
-      }
-    }
-    return p;
-  }
-
-  // Until the window shows exactly this picture; the pixels that still differ.
-  int waitForPicture(const TempDir& dir, const Pixels& expected, int insetX = 0, int insetY = 0) {
-    int differing = 0;
-    waitFor(dir, [&](const Screenshot& shot) {
-      Pixels now = picture(shot, insetX, insetY);
-      differing = 0;
-      for (size_t i = 0; i < now.argb.size(); ++i) differing += (now.argb[i] & 0xFFFFFF) != (expected.argb[i] & 0xFFFFFF);
-      return differing == 0;
-    });
-    return differing;
-  }
-
-  bool active() { return capture(x + "getactivewindow") == window; }
-
-  // A click as a user makes it: press, a moment, release.
-  void clickAt(int px, int py) {
-    moveTo(px, py);
-    run("mousedown 1");
-    std::this_thread::sleep_for(150ms);
-    run("mouseup 1");
-    std::this_thread::sleep_for(150ms);
-  }
-
-  void run(const std::string& commands) { std::system((x + commands).c_str()); }
-  void moveTo(int px, int py) {
-    run("mousemove --window " + window + " -- " + std::to_string(px) + " " + std::to_string(py));
-  }
-
-  // Escape with the window focused; the exit status, or -1 when it did not end.
-  int escape() {
-    run("windowfocus --sync " + window + " key Escape");
-    for (int i = 0; i < 50; ++i) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    return -1;
-  }
+  ~DragSource() { stopProcess(pid, SIGKILL); }
 };
 
 TEST(Window, RealWindowSwitchesBackgroundAndEndsOnEscape) {
@@ -386,12 +89,7 @@ TEST(Window, RealWindowSwitchesBackgroundAndEndsOnEscape) {
   EXPECT_EQ(dark.at(program.left + 320, program.top + 470), 0u) << "the window starts black";
   EXPECT_EQ(dark.at(program.left, program.top), 0xFFFFFFu) << "the background button's outline at the top left";
 
-  // A click as a user makes it: press, a moment, release.
-  program.moveTo(20, 10);
-  program.run("mousedown 1");
-  std::this_thread::sleep_for(150ms);
-  program.run("mouseup 1");
-  std::this_thread::sleep_for(150ms);
+  program.clickAt(20, 10);
   program.moveTo(400, 300);
   Screenshot light = program.waitForPixel(dir, 320, 470, 0xFFFFFF);
   EXPECT_EQ(light.at(program.left + 320, program.top + 470), 0xFFFFFFu) << "one click turns the window white";
@@ -428,11 +126,11 @@ TEST(Window, ImageNamedOnTheCommandLineIsTakenAsIfDropped) {
 // A desktop with a window manager: its server and working folder.
 #define START_DESKTOP()                                                              \
   std::string missing;                                                               \
-  if (desktopToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed"; \
+  if (dragDesktopToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed"; \
   XServer server;                                                                    \
   ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";                      \
   TempDir dir;                                                                       \
-  WindowManager manager(server, dir)
+  WindowManager manager(server)
 
 // Until the drag source is the active window.
 bool waitUntilActive(WindowedProgram& program, const DragSource& source) {

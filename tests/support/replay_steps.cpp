@@ -34,3 +34,12 @@ std::string toPlayback(const std::string& file, int w, int h, int cols, int rows
   }
   return script + click(80, 395) + "frame 2\n";  // "スタート" centred over [0, 160)
 }
+
+std::string sequenceLine(const std::vector<int>& order) {
+  std::string line;
+  for (int slot = 0; slot < 110; ++slot) {
+    if (slot) line += ' ';
+    line += std::to_string(slot < static_cast<int>(order.size()) ? order[slot] : 0);
+  }
+  return line;
+}

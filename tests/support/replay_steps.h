@@ -21,3 +21,6 @@ std::string toOrderScreen(const std::string& file, int width, int height, int co
 // row) clicked in order on OrderScreen, "スタート", two frames.
 std::string toPlayback(const std::string& file, int width, int height, int cols, int rows,
                        const std::vector<int>& order);
+// The order line of a saved list file: the cells in order, 0 in the rest of
+// its 110 slots.
+std::string sequenceLine(const std::vector<int>& order);

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -34,6 +36,8 @@ std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask, const std::string
   return static_cast<unsigned char>(b[mapStart + value * 12 + mapOffset]);
 }
 
+}  // namespace
+
 pid_t startOnDisplay(const XServer& server, const std::vector<std::string>& command) {
   pid_t pid = fork();
   if (pid == 0) {
@@ -47,7 +51,7 @@ pid_t startOnDisplay(const XServer& server, const std::vector<std::string>& comm
   return pid;
 }
 
-void stop(pid_t& pid, int signal) {
+void stopProcess(pid_t& pid, int signal) {
   if (pid > 0) {
     kill(pid, signal);
     waitpid(pid, nullptr, 0);
@@ -55,11 +59,25 @@ void stop(pid_t& pid, int signal) {
   pid = -1;
 }
 
-}  // namespace
-
 bool onPath(const char* tool) {
   std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+bool toolMissing(std::initializer_list<const char*> tools, std::string& missing) {
+  for (const char* tool : tools) {
+    if (!onPath(tool)) {
+      missing = tool;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool windowToolsMissing(std::string& missing) { return toolMissing({"Xvfb", "xdotool", "xwd", "xwininfo"}, missing); }
+
+bool desktopToolsMissing(std::string& missing) {
+  return windowToolsMissing(missing) || toolMissing({"openbox", "xprop"}, missing);
 }
 
 std::string capture(const std::string& command) {
@@ -73,14 +91,15 @@ std::string capture(const std::string& command) {
   return out;
 }
 
-XServer::XServer() {
+XServer::XServer(const std::string& screenSize) {
   int fds[2];
   if (pipe(fds) != 0) return;
   pid = fork();
   if (pid == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    std::string screen = screenSize + "x24";
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -98,16 +117,20 @@ XServer::XServer() {
   if (!number.empty()) display = ":" + number;
 }
 
-XServer::~XServer() { stop(pid, SIGTERM); }
+XServer::~XServer() { stopProcess(pid, SIGTERM); }
 
 WindowManager::WindowManager(const XServer& server) {
+  if (server.display.empty()) return;
   pid = startOnDisplay(server, {"openbox", "--sm-disable"});
   // Managing starts once it owns the screen's window manager selection.
   const std::string check = "DISPLAY=" + server.display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
-  for (int i = 0; i < 50 && capture(check).find("window id") == std::string::npos; ++i) std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 100 && !running; ++i) {
+    running = capture(check).find("window id") != std::string::npos;
+    if (!running) std::this_thread::sleep_for(100ms);
+  }
 }
 
-WindowManager::~WindowManager() { stop(pid, SIGTERM); }
+WindowManager::~WindowManager() { stopProcess(pid, SIGTERM); }
 
 OtherWindow::OtherWindow(const XServer& server) {
   pid = startOnDisplay(server, {"xmessage", "-geometry", "+700+550", "another program"});
@@ -119,7 +142,7 @@ OtherWindow::OtherWindow(const XServer& server) {
   }
 }
 
-OtherWindow::~OtherWindow() { stop(pid, SIGTERM); }
+OtherWindow::~OtherWindow() { stopProcess(pid, SIGTERM); }
 
 Screenshot takeScreenshot(const std::string& display, const TempDir& dir) {
   std::string path = dir.file("screen.xwd");
@@ -157,16 +180,6 @@ Screenshot takeScreenshot(const std::string& display, const TempDir& dir) {
   return shot;
 }
 
-bool windowToolsMissing(std::string& missing) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwd", "openbox", "xmessage", "xprop"}) {
-    if (!onPath(tool)) {
-      missing = tool;
-      return true;
-    }
-  }
-  return false;
-}
-
 WindowedProgram::WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args)
     : server(s) {
   pid = fork();
@@ -190,42 +203,88 @@ WindowedProgram::WindowedProgram(const XServer& s, const TempDir& dir, const std
   x = "DISPLAY=" + server.display + " xdotool ";
   for (int i = 0; i < 100 && window.empty(); ++i) {
     std::this_thread::sleep_for(100ms);
-    window = capture(x + "search --name '^Kavrin' 2>/dev/null | head -n 1");
+    window = capture(x + "search --onlyvisible --name '^Kavrin' 2>/dev/null | head -n 1");
   }
 }
 
 // Where the window is now: a new window may still be moving to its place
-// when it is first found.
+// when it is first found. xwininfo gives the place on the screen also under a
+// window manager's frame (xdotool's geometry counts the frame twice there).
 void WindowedProgram::readGeometry() {
-  std::string geometry = capture(x + "getwindowgeometry --shell " + window);
-  for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
-    size_t at = geometry.find(std::string("\n") + key);
-    if (at == std::string::npos) at = geometry.rfind(key, 0) == 0 ? 0 : std::string::npos;
-    if (at == std::string::npos) continue;
-    int value = std::atoi(geometry.c_str() + geometry.find('=', at) + 1);
-    (key[0] == 'X' ? left : key[0] == 'Y' ? top : key[0] == 'W' ? width : height) = value;
+  std::string info = capture("DISPLAY=" + server.display + " xwininfo -id " + window);
+  const std::pair<const char*, int*> fields[] = {
+      {"Absolute upper-left X:", &left}, {"Absolute upper-left Y:", &top}, {"Width:", &width}, {"Height:", &height}};
+  for (auto [label, value] : fields) {
+    size_t at = info.find(label);
+    if (at != std::string::npos) *value = std::atoi(info.c_str() + at + std::strlen(label));
   }
 }
 
-WindowedProgram::~WindowedProgram() { stop(pid, SIGKILL); }
+WindowedProgram::~WindowedProgram() { stopProcess(pid, SIGKILL); }
 
-// Screenshots until the window's pixel (px, py) shows colour, for at most
-// ten seconds (a sanitizer build starts and draws slowly); the last one.
-Screenshot WindowedProgram::waitForPixel(const TempDir& dir, int px, int py, std::uint32_t colour) {
+// Screenshots until one satisfies done, for at most ten seconds (a sanitizer
+// build starts and draws slowly); the last one.
+Screenshot WindowedProgram::waitFor(const TempDir& dir, const std::function<bool(const Screenshot&)>& done) {
   Screenshot shot;
   for (int i = 0; i < 50; ++i) {
     readGeometry();
     shot = takeScreenshot(server.display, dir);
-    if (shot.width > 0 && shot.at(left + px, top + py) == colour) break;
+    if (shot.width > 0 && done(shot)) break;
     std::this_thread::sleep_for(200ms);
   }
   return shot;
 }
 
+// Until the window's pixel (px, py) shows colour.
+Screenshot WindowedProgram::waitForPixel(const TempDir& dir, int px, int py, std::uint32_t colour) {
+  return waitFor(dir, [&](const Screenshot& shot) { return at(shot, px, py) == colour; });
+}
+
+// The window's pixel (px, py) on a screenshot, black outside the screen.
+std::uint32_t WindowedProgram::at(const Screenshot& shot, int px, int py) const {
+  const int sx = left + px, sy = top + py;
+  return sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height ? shot.at(sx, sy) : 0;
+}
+
+// The window's 640 x 480 picture on a screenshot. In a window larger than
+// that, the picture is centred: (insetX, insetY) from its top left corner.
+Pixels WindowedProgram::picture(const Screenshot& shot, int insetX, int insetY) const {
+  Pixels p{640, 480, std::vector<std::uint32_t>(640 * 480)};
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      p.argb[static_cast<size_t>(y) * 640 + x] = 0xFF000000u | at(shot, insetX + x, insetY + y);
+    }
+  }
+  return p;
+}
+
+// Until the window shows exactly this picture; the pixels that still differ.
+int WindowedProgram::waitForPicture(const TempDir& dir, const Pixels& expected, int insetX, int insetY) {
+  int differing = 0;
+  waitFor(dir, [&](const Screenshot& shot) {
+    Pixels now = picture(shot, insetX, insetY);
+    differing = 0;
+    for (size_t i = 0; i < now.argb.size(); ++i) differing += (now.argb[i] & 0xFFFFFF) != (expected.argb[i] & 0xFFFFFF);
+    return differing == 0;
+  });
+  return differing;
+}
+
+bool WindowedProgram::active() { return capture(x + "getactivewindow") == window; }
+
+// A click as a user makes it: press, a moment, release.
+void WindowedProgram::clickAt(int px, int py) {
+  moveTo(px, py);
+  run("mousedown 1");
+  std::this_thread::sleep_for(150ms);
+  run("mouseup 1");
+  std::this_thread::sleep_for(150ms);
+}
+
 void WindowedProgram::run(const std::string& commands) { std::system((x + commands).c_str()); }
 
 void WindowedProgram::moveTo(int px, int py) {
-  run("mousemove --window " + window + " " + std::to_string(px) + " " + std::to_string(py));
+  run("mousemove --window " + window + " -- " + std::to_string(px) + " " + std::to_string(py));
 }
 
 // Escape with the window focused; the exit status, or -1 when it did not end.

@@ -5,27 +5,41 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "support/test_support.h"
 
 bool onPath(const char* tool);
+// The first of the tools that is not installed, in `missing`.
+bool toolMissing(std::initializer_list<const char*> tools, std::string& missing);
+// The tools every window test needs: the server, xdotool, screenshots and the
+// window's place on the screen.
+bool windowToolsMissing(std::string& missing);
+// Those and a window manager.
+bool desktopToolsMissing(std::string& missing);
 // The command's standard output, trailing blanks and line ends removed.
 std::string capture(const std::string& command);
 
-// An Xvfb server on a free display, stopped with the object.
+// An Xvfb server of that screen size on a free display, stopped with the object.
 struct XServer {
   pid_t pid = -1;
   std::string display;
-  XServer();
+  explicit XServer(const std::string& screenSize = "1024x768");
   ~XServer();
 };
 
+// A program started on the server's display, and stopping one (waited for).
+pid_t startOnDisplay(const XServer& server, const std::vector<std::string>& command);
+void stopProcess(pid_t& pid, int signal);
+
 // openbox managing the server's windows (focus moves as a user's clicks move
-// it), stopped with the object.
+// it), stopped with the object; `running` once it manages the screen.
 struct WindowManager {
   pid_t pid = -1;
+  bool running = false;
   explicit WindowManager(const XServer& server);
   ~WindowManager();
 };
@@ -47,11 +61,9 @@ struct Screenshot {
   std::uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
 };
 Screenshot takeScreenshot(const std::string& display, const TempDir& dir);
-// The first of the tools a window test needs that is missing, in `missing`.
-bool windowToolsMissing(std::string& missing);
 
-// kavrin in its window on the server, found by its title, with the window's
-// place on the screen.
+// kavrin in its window on the server, found by its title once it is shown,
+// with the window's place on the screen.
 struct WindowedProgram {
   const XServer& server;
   pid_t pid = -1;
@@ -61,7 +73,13 @@ struct WindowedProgram {
   WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args);
   ~WindowedProgram();
   void readGeometry();
+  Screenshot waitFor(const TempDir& dir, const std::function<bool(const Screenshot&)>& done);
   Screenshot waitForPixel(const TempDir& dir, int px, int py, std::uint32_t colour);
+  std::uint32_t at(const Screenshot& shot, int px, int py) const;
+  Pixels picture(const Screenshot& shot, int insetX = 0, int insetY = 0) const;
+  int waitForPicture(const TempDir& dir, const Pixels& expected, int insetX = 0, int insetY = 0);
+  bool active();
+  void clickAt(int px, int py);
   void run(const std::string& commands);
   void moveTo(int px, int py);
   int escape();

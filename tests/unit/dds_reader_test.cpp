@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kit/readers/image_readers.h"
+#include "support/byte_writer.h"
+#include "support/reader_bytes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -16,10 +18,6 @@ constexpr std::uint32_t kAlphaOnly = 0x2;
 constexpr std::uint32_t kFourCc = 0x4;
 constexpr std::uint32_t kRgb = 0x40;
 constexpr std::uint32_t kLuminance = 0x20000;
-
-void put32(std::string& bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 struct Header {
   std::uint32_t width = 4;
@@ -98,34 +96,7 @@ std::string bc3AlphaBlock(std::uint8_t a0, std::uint8_t a1, const std::vector<in
 
 std::vector<int> sameIndex(int index) { return std::vector<int>(16, index); }
 
-struct Decoded {
-  bool ok = false;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-};
-
-Decoded decodeBytes(const std::string& bytes) {
-  TempDir dir;
-  std::string path = dir.file("image.dds");
-  writeFile(path, bytes);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  EXPECT_NE(file, nullptr);
-  Decoded result;
-  if (!file) return result;
-  DecodedImage image;
-  result.ok = readDds(file, image);
-  std::fclose(file);
-  if (result.ok) {
-    result.width = image.width;
-    result.height = image.height;
-    result.pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
-    std::free(image.pixels);
-  } else {
-    EXPECT_EQ(image.pixels, nullptr);
-  }
-  return result;
-}
+Decoded decodeBytes(const std::string& bytes) { return decodeBytesWith(readDds, bytes); }
 
 struct MaskedCase {
   const char* name;

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 
 #include "kit/readers/image_readers.h"
+#include "support/byte_writer.h"
+#include "support/jpeg_maker.h"
 #include "support/test_support.h"
 
 namespace {
@@ -39,10 +39,6 @@ bool loads(const std::string& bytes) {
 }
 
 // --- PNG --------------------------------------------------------------------------
-
-void putBig32(std::string& s, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (24 - 8 * i)) & 0xFF));
-}
 
 std::string chunk(const char* type, const std::string& data) {
   std::string c;
@@ -108,36 +104,15 @@ TEST(HostileFiles, PngChunksAfterTheRowsMustBeWhole) {
 // scan per AC coefficient, and a second, refining scan for the first
 // `refined` coefficients.
 std::string progressiveJpeg(int refined) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = 16;
-  info.image_height = 16;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  std::vector<jpeg_scan_info> scans;
-  scans.push_back(jpeg_scan_info{1, {0}, 0, 0, 0, 0});
-  for (int k = 1; k < 64; ++k) scans.push_back(jpeg_scan_info{1, {0}, k, k, 0, k <= refined ? 1 : 0});
-  for (int k = 1; k <= refined; ++k) scans.push_back(jpeg_scan_info{1, {0}, k, k, 1, 0});
-  info.scan_info = scans.data();
-  info.num_scans = static_cast<int>(scans.size());
-  jpeg_start_compress(&info, TRUE);
-  unsigned char row[16];
-  while (info.next_scanline < info.image_height) {
-    for (int x = 0; x < 16; ++x) row[x] = static_cast<unsigned char>(x * 16 + info.next_scanline);
-    JSAMPROW rows[1] = {row};
-    jpeg_write_scanlines(&info, rows, 1);
+  std::vector<unsigned char> grey(16 * 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) grey[y * 16 + x] = static_cast<unsigned char>(x * 16 + y);
   }
-  jpeg_finish_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return bytes;
+  JpegOptions options;
+  options.greyScans.push_back({0, 0, 0, 0});
+  for (int k = 1; k < 64; ++k) options.greyScans.push_back({k, k, 0, k <= refined ? 1 : 0});
+  for (int k = 1; k <= refined; ++k) options.greyScans.push_back({k, k, 1, 0});
+  return encodeJpeg(grey, 16, 16, 1, options);
 }
 
 TEST(HostileFiles, JpegOfMoreThan100ScansIsRefused) {
@@ -187,15 +162,6 @@ TEST(HostileFiles, JpegWithDamagedDataIsRefused) {
 }
 
 // --- BMP --------------------------------------------------------------------------
-
-void put16(std::string& s, std::uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void put32(std::string& s, std::uint32_t v) {
-  put16(s, v & 0xFFFF);
-  put16(s, v >> 16);
-}
 
 // An RLE8 bitmap with a palette of black and white, then the given codes.
 std::string rle8Bitmap(int width, int height, const std::string& codes) {

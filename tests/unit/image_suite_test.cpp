@@ -3,12 +3,9 @@
 // be refused.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +18,8 @@
 #include <vector>
 
 #include "kit/readers/image_readers.h"
+#include "support/byte_writer.h"
+#include "support/jpeg_maker.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -244,50 +243,24 @@ TEST(ImageSuiteTruncated, CutSuiteFilesAreRefused) {
 
 // A gradient, so that every part of the scan carries data.
 std::string makeJpeg(bool progressive) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = 96;
-  info.image_height = 64;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(96 * 3);
-  while (info.next_scanline < info.image_height) {
+  std::vector<unsigned char> rgb(96 * 64 * 3);
+  for (unsigned y = 0; y < 64; ++y) {
     for (unsigned x = 0; x < 96; ++x) {
-      row[x * 3] = static_cast<unsigned char>(x * 2);
-      row[x * 3 + 1] = static_cast<unsigned char>(info.next_scanline * 3);
-      row[x * 3 + 2] = static_cast<unsigned char>((x + info.next_scanline) % 256);
+      unsigned char* pixel = &rgb[(y * 96 + x) * 3];
+      pixel[0] = static_cast<unsigned char>(x * 2);
+      pixel[1] = static_cast<unsigned char>(y * 3);
+      pixel[2] = static_cast<unsigned char>((x + y) % 256);
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
   }
-  jpeg_finish_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return bytes;
+  JpegOptions options;
+  options.quality = 90;
+  options.progressive = progressive;
+  return encodeJpeg(rgb, 96, 64, 3, options);
 }
 
 TEST(ImageSuiteTruncated, CutJpegFilesAreRefused) {
   expectCutCopiesRefused("baseline JPEG", makeJpeg(false));
   expectCutCopiesRefused("progressive JPEG", makeJpeg(true));
-}
-
-void put16(std::string& bytes, std::uint32_t value) {
-  bytes.push_back(static_cast<char>(value & 0xFF));
-  bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-void put32(std::string& bytes, std::uint32_t value) {
-  put16(bytes, value & 0xFFFF);
-  put16(bytes, value >> 16);
 }
 
 struct BmpLayout {

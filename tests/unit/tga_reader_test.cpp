@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/readers/image_readers.h"
+#include "support/reader_bytes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -136,36 +137,7 @@ std::string tgaFile(const Layout& l) {
   return file;
 }
 
-struct Decoded {
-  bool ok = false;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-};
-
-Decoded decodeBytes(const std::string& bytes) {
-  TempDir dir;
-  const std::string path = dir.file("image.tga");
-  writeFile(path, bytes);
-  Decoded result;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    ADD_FAILURE() << "cannot open " << path;
-    return result;
-  }
-  DecodedImage image;
-  result.ok = readTga(file, image);
-  std::fclose(file);
-  if (result.ok) {
-    result.width = image.width;
-    result.height = image.height;
-    result.pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
-    std::free(image.pixels);
-  } else {
-    EXPECT_EQ(image.pixels, nullptr);
-  }
-  return result;
-}
+Decoded decodeBytes(const std::string& bytes) { return decodeBytesWith(readTga, bytes); }
 
 std::vector<std::uint32_t> expectedPixels(const Depth& depth) {
   std::vector<std::uint32_t> pixels;
