@@ -120,7 +120,9 @@ TEST(Follow, EveryWayOfSavingReloadsWithTheSetupKept) {
       expectSetupKept(before, s, where);
       // Playback went on counting through the reload.
       const int tick = s["frameTick"];
-      if (lastTick >= 0) EXPECT_TRUE(tick == lastTick + 1 || tick == 1) << where << ": " << lastTick << " " << tick;
+      if (lastTick >= 0) {
+        EXPECT_TRUE(tick == lastTick + 1 || tick == 1) << where << ": " << lastTick << " " << tick;
+      }
       lastTick = tick;
       // The cell the order plays now, in the old colours until the reload, in the new ones after.
       const int cell = playedCell(s);
