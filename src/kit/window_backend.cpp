@@ -189,10 +189,6 @@ void waitForNextFrame(Uint64 presentTime) {
   nextFrameDue += ticksPerFrame;
 }
 
-}  // namespace
-
-namespace {
-
 int requestedScale = 0;  // 0: the largest that fits
 
 // Why no window system could be reached, naming the variables that point at one.
@@ -334,8 +330,8 @@ int windowBackendStart() {
   SDL_StopTextInput();
   textEventsOn = false;
   focused = true;
-  // Frames are paced by the display; where presenting does not wait for it
-  // (no vsync available), the refresh interval is waited out here instead.
+  // The display's refresh interval paces frames that are not presented, and
+  // presented ones where presenting does not wait for the display.
   SDL_DisplayMode mode;
   int refresh = 60;
   if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
