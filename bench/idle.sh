@@ -24,7 +24,7 @@ trap cleanup EXIT
 
 # A server on a free display, then the window manager.
 exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null &
 pids+=($!)
 read -r -u "$displayfd" number
 export DISPLAY=":$number"

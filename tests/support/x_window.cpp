@@ -91,16 +91,22 @@ std::string capture(const std::string& command) {
   return out;
 }
 
-XServer::XServer(const std::string& screenSize) {
+namespace {
+
+// Xvfb on the first free display, which it names through a pipe; the display,
+// or "" when it did not start. -noreset keeps the server as it is when its
+// last client leaves: a reset then would drop a client that is just
+// connecting (the window manager after a check of ours).
+std::string startServer(const std::string& screenSize, pid_t& pid) {
   int fds[2];
-  if (pipe(fds) != 0) return;
+  if (pipe(fds) != 0) return "";
   pid = fork();
   if (pid == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
     std::string screen = screenSize + "x24";
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -114,19 +120,52 @@ XServer::XServer(const std::string& screenSize) {
     if (n == 1) number += c;
   }
   close(fds[0]);
-  if (!number.empty()) display = ":" + number;
+  return number.empty() ? "" : ":" + number;
+}
+
+bool answers(const std::string& display) {
+  return std::system(("xwininfo -display " + display + " -root >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+// A server that named its display and then does not answer there is stopped
+// and another one started: with several test programs starting servers at
+// once, one seldom loses its display to another.
+XServer::XServer(const std::string& screenSize) {
+  for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) {
+    display = startServer(screenSize, pid);
+    if (!display.empty() && !answers(display)) {
+      std::fprintf(stderr, "Xvfb on %s does not answer; starting another\n", display.c_str());
+      display.clear();
+    }
+    if (display.empty()) stopProcess(pid, SIGTERM);
+  }
 }
 
 XServer::~XServer() { stopProcess(pid, SIGTERM); }
 
+// openbox that stops before it manages the screen (it could not open the
+// display) is started again.
 WindowManager::WindowManager(const XServer& server) {
   if (server.display.empty()) return;
-  pid = startOnDisplay(server, {"openbox", "--sm-disable"});
-  // Managing starts once it owns the screen's window manager selection.
   const std::string check = "DISPLAY=" + server.display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
-  for (int i = 0; i < 100 && !running; ++i) {
-    running = capture(check).find("window id") != std::string::npos;
-    if (!running) std::this_thread::sleep_for(100ms);
+  for (int attempt = 0; attempt < 3 && !running; ++attempt) {
+    pid = startOnDisplay(server, {"openbox", "--sm-disable"});
+    // Managing starts once it owns the screen's window manager selection.
+    for (int i = 0; i < 100 && !running; ++i) {
+      running = capture(check).find("window id") != std::string::npos;
+      if (running) break;
+      if (waitpid(pid, nullptr, WNOHANG) == pid) {
+        pid = -1;
+        break;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    if (!running) {
+      stopProcess(pid, SIGTERM);
+      std::this_thread::sleep_for(200ms);
+    }
   }
 }
 
