@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "kit/readers/image_readers.h"
+#include "consume_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/kavrin-fuzz-" + std::to_string(getpid()) + ".img";
@@ -18,12 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // libFuzzer leaves without running exit handlers, so the file goes after every input.
   bool decoded = std::fclose(file) == 0 && written && decodeImageFile(path.c_str(), image);
   std::remove(path.c_str());
-  if (!decoded) return 0;
-  // Touch every pixel, so a block smaller than the announced size shows up.
-  std::uint32_t sum = 0;
-  for (long long i = 0; i < static_cast<long long>(image.width) * image.height; ++i) sum += image.pixels[i];
-  volatile std::uint32_t sink = sum;
-  (void)sink;
-  std::free(image.pixels);
+  if (decoded) consumeImage(image);
   return 0;
 }
