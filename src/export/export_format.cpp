@@ -1,5 +1,8 @@
 #include "export/export_format.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const ExportFormat kFormats[] = {
@@ -21,4 +24,21 @@ const ExportFormat* exportFormatFor(const std::string& out) {
     if (endsWith(out, format.name)) return &format;
   }
   return nullptr;
+}
+
+bool framesFit(const ExportFrames& frames, int largestSide, const char* format, std::string& message) {
+  if (frames.width <= largestSide && frames.height <= largestSide) return true;
+  message = "frames of " + std::to_string(frames.width) + "x" + std::to_string(frames.height) + " are larger than " +
+            format + " allows (" + std::to_string(largestSide) + " a side)";
+  return false;
+}
+
+int finishFile(std::FILE* file, int result, std::string& message) {
+  bool failed = std::fflush(file) != 0 || std::ferror(file);
+  if (std::fclose(file) != 0) failed = true;
+  if (failed && result == 0) {
+    message = std::strerror(errno);
+    return 1;
+  }
+  return result;
 }

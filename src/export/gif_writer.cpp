@@ -176,11 +176,7 @@ bool putAnimation(GifFileType* gif, const ExportFrames& frames, const GifPalette
 }  // namespace
 
 int writeGif(const ExportFrames& frames, const char* path, std::string& message) {
-  if (frames.width > kLargestSide || frames.height > kLargestSide) {
-    message = "frames of " + std::to_string(frames.width) + "x" + std::to_string(frames.height) +
-              " are larger than GIF allows (65535 a side)";
-    return 1;
-  }
+  if (!framesFit(frames, kLargestSide, "GIF", message)) return 1;
   const size_t count = static_cast<size_t>(frames.width) * frames.height * frames.pictureCount;
   auto* palette = static_cast<GifPalette*>(std::calloc(1, sizeof(GifPalette)));
   auto* indices = static_cast<GifByteType*>(std::malloc(count));
@@ -208,9 +204,7 @@ int writeGif(const ExportFrames& frames, const char* path, std::string& message)
       if (EGifCloseFile(gif, &error) != GIF_OK && written) message = GifErrorString(error);
       if (written && error == 0) result = 0;
     }
-    if (std::fflush(file) != 0 || std::ferror(file)) result = 1;
-    if (std::fclose(file) != 0) result = 1;
-    if (result != 0 && message.empty()) message = std::strerror(errno);
+    result = finishFile(file, result, message);
   } else {
     message = std::strerror(errno);
   }

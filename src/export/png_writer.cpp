@@ -74,15 +74,7 @@ int writeFile(const char* path, int width, int height, const ExportFrames& frame
   PngError error{};
   int result = writePngRows(file, width, height, frames, frame, rowOf, scratch, error) ? 0 : 1;
   if (result != 0) message = error.text[0] ? error.text : "not enough memory for the PNG";
-  if ((std::fflush(file) != 0 || std::ferror(file)) && result == 0) {
-    message = std::strerror(errno);
-    result = 1;
-  }
-  if (std::fclose(file) != 0 && result == 0) {
-    message = std::strerror(errno);
-    result = 1;
-  }
-  return result;
+  return finishFile(file, result, message);
 }
 
 }  // namespace

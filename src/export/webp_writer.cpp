@@ -44,11 +44,7 @@ bool encode(const ExportFrames& frames, WebPAnimEncoder* encoder, WebPData& data
 }  // namespace
 
 int writeWebp(const ExportFrames& frames, const char* path, std::string& message) {
-  if (frames.width > kLargestSide || frames.height > kLargestSide) {
-    message = "frames of " + std::to_string(frames.width) + "x" + std::to_string(frames.height) +
-              " are larger than WebP allows (16383 a side)";
-    return 1;
-  }
+  if (!framesFit(frames, kLargestSide, "WebP", message)) return 1;
   WebPAnimEncoderOptions options;
   if (!WebPAnimEncoderOptionsInit(&options)) {
     message = "the WebP library does not match its headers";
@@ -66,13 +62,13 @@ int writeWebp(const ExportFrames& frames, const char* path, std::string& message
   WebPAnimEncoderDelete(encoder);
   if (result == 0) {
     std::FILE* file = std::fopen(path, "wb");
-    if (!file || std::fwrite(data.bytes, 1, data.size, file) != data.size || std::fflush(file) != 0) {
+    if (!file) {
       message = std::strerror(errno);
       result = 1;
-    }
-    if (file && std::fclose(file) != 0 && result == 0) {
-      message = std::strerror(errno);
-      result = 1;
+    } else {
+      // A short write leaves the file's error indicator set.
+      std::fwrite(data.bytes, 1, data.size, file);
+      result = finishFile(file, 0, message);
     }
   }
   WebPDataClear(&data);
