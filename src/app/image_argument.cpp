@@ -21,9 +21,7 @@ const char* unreadableFileReason(const char* path) {
   return nullptr;
 }
 
-int reportUnreadableImage(const char* path) {
+void reportUnreadableImage(const char* path) {
   const char* reason = unreadableFileReason(path);
-  if (!reason) return 0;
-  std::fprintf(stderr, "kavrin: cannot read %s: %s\n", path, reason);
-  return -1;
+  if (reason) std::fprintf(stderr, "kavrin: cannot read %s: %s\n", path, reason);
 }

@@ -8,5 +8,5 @@ const char* unreadableFileReason(const char* path);
 
 // When the file cannot be read, says so on standard error in one line naming
 // the path and the reason; the drop screen still refuses it as it refuses such
-// a drop. 0 when it can be read, else -1.
-int reportUnreadableImage(const char* path);
+// a drop.
+void reportUnreadableImage(const char* path);
