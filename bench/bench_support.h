@@ -2,6 +2,8 @@
 #pragma once
 
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +36,36 @@ inline long long residentBytes() {
     std::fclose(f);
   }
   return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Processor time, user and system, in ms: of this process (RUSAGE_SELF) or of
+// its children that were waited for (RUSAGE_CHILDREN).
+inline double cpuMs(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Runs measure() in a child process of its own, so that its memory starts
+// fresh and its peak is its own, and passes back what it returned (a plain
+// struct). measure may end the child with _exit(2) when it cannot run. False
+// when no result came back (the child ended early or was killed).
+template <typename Result, typename Measure>
+bool runInChild(Measure measure, Result& result) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const Result measured = measure();
+    _exit(write(fds[1], &measured, sizeof measured) == sizeof measured ? 0 : 2);
+  }
+  close(fds[1]);
+  const bool received = child > 0 && read(fds[0], &result, sizeof result) == sizeof result;
+  close(fds[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return received;
 }
 
 // Writes an RGBA PNG whose pixels come from colour(x, y) (0xAARRGGBB).

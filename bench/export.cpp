@@ -8,7 +8,6 @@
 // (MAGICK_THREAD_LIMIT=1): its threads only wait on each other on a busy machine.
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -52,18 +51,11 @@ struct Timing {
   double wall = 0;
 };
 
-double childCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
 Timing runTimed(const std::string& command) {
-  const double cpuBefore = childCpuMs();
+  const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
   const double start = nowMs();
   const int status = std::system(command.c_str());
-  Timing timing{childCpuMs() - cpuBefore, nowMs() - start};
+  Timing timing{cpuMs(RUSAGE_CHILDREN) - cpuBefore, nowMs() - start};
   if (status != 0) {
     std::fprintf(stderr, "export bench: failed: %s\n", command.c_str());
     std::exit(1);

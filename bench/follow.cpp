@@ -2,9 +2,7 @@
 // new pixels presented, with frames paced at 60 Hz as the display paces them;
 // the reload's decode against loading the same file as a dropped sheet does;
 // and the CPU of 10 s of idle following against 10 s without following.
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,13 +19,6 @@ constexpr int kSide = 2048;
 constexpr int kRuns = 7;
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kIdleSeconds = 10.0;
-
-double cpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 // One frame, then the rest of its 1/60 s waited out as vsync would.
 double pacedFrame(double& nextFrameAt) {
@@ -49,37 +40,30 @@ void copyInPlace(const std::string& from, const std::string& to) {
 // measures it: in a fresh process of its own, whose memory is new to it as
 // the memory of a reload is.
 double intakeInChildMs(const std::string& path) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(2);
-  pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    kitEnd();
-    kitUseHeadless();
-    if (kitStart() != 0) _exit(2);
-    const double start = nowMs();
-    int graphic = kitLoadGraphic(path.c_str());
-    int pixelImage = kitLoadPixelImage(path.c_str());
-    const double spent = nowMs() - start;
-    if (graphic == -1 || pixelImage == -1) _exit(2);
-    if (write(fds[1], &spent, sizeof spent) != sizeof spent) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
   double spent = 0;
-  if (read(fds[0], &spent, sizeof spent) != sizeof spent) std::exit(2);
-  close(fds[0]);
-  waitpid(child, nullptr, 0);
+  const bool measured = runInChild(
+      [&] {
+        kitEnd();
+        kitUseHeadless();
+        if (kitStart() != 0) _exit(2);
+        const double start = nowMs();
+        int graphic = kitLoadGraphic(path.c_str());
+        int pixelImage = kitLoadPixelImage(path.c_str());
+        if (graphic == -1 || pixelImage == -1) _exit(2);
+        return nowMs() - start;
+      },
+      spent);
+  if (!measured) std::exit(2);
   return spent;
 }
 
 // CPU per wall time over kIdleSeconds of paced frames, in percent of one core.
 double idleCpuPercent() {
   double nextFrameAt = nowMs();
-  const double cpuStart = cpuMs();
+  const double cpuStart = cpuMs(RUSAGE_SELF);
   const double wallStart = nowMs();
   while (nowMs() - wallStart < kIdleSeconds * 1000.0) pacedFrame(nextFrameAt);
-  return (cpuMs() - cpuStart) / (nowMs() - wallStart) * 100.0;
+  return (cpuMs(RUSAGE_SELF) - cpuStart) / (nowMs() - wallStart) * 100.0;
 }
 
 }  // namespace

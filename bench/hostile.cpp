@@ -6,8 +6,6 @@
 // the worst case per format. Goals: a refused file in under 0.5 s and 300 MB;
 // an accepted one within 1.1 x its decoded size + 64 MB.
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -353,41 +351,36 @@ long long statusField(const char* field) {
   return kb * 1024;
 }
 
+// A child that does not finish (killed by the alarm, or out of memory) gives
+// figures with finished 0.
 Figures measure(const std::string& path) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(2);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    alarm(300);
-    kitUseHeadless();
-    if (kitStart() != 0) _exit(2);
-    // Clear the peak so that it counts from here.
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", f);
-      std::fclose(f);
-    }
-    const long long before = statusField("VmRSS:");
-    Figures figures;
-    const double start = nowMs();
-    const int graphic = kitLoadGraphic(path.c_str());
-    const int pixelImage = graphic == -1 ? -1 : kitLoadPixelImage(path.c_str());
-    figures.milliseconds = nowMs() - start;
-    figures.peakBytes = statusField("VmHWM:") - before;
-    figures.accepted = graphic != -1 && pixelImage != -1;
-    int width = 0, height = 0;
-    if (figures.accepted) kitGraphicSize(graphic, &width, &height);
-    figures.decodedBytes = 4LL * width * height;
-    figures.finished = 1;
-    if (write(fds[1], &figures, sizeof figures) != sizeof figures) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
-  Figures figures;
-  if (read(fds[0], &figures, sizeof figures) != sizeof figures) figures = Figures{};
-  close(fds[0]);
-  waitpid(child, nullptr, 0);
-  return figures;
+  Figures received;
+  runInChild(
+      [&path] {
+        alarm(300);
+        kitUseHeadless();
+        if (kitStart() != 0) _exit(2);
+        // Clear the peak so that it counts from here.
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+          std::fputs("5", f);
+          std::fclose(f);
+        }
+        const long long before = statusField("VmRSS:");
+        Figures figures;
+        const double start = nowMs();
+        const int graphic = kitLoadGraphic(path.c_str());
+        const int pixelImage = graphic == -1 ? -1 : kitLoadPixelImage(path.c_str());
+        figures.milliseconds = nowMs() - start;
+        figures.peakBytes = statusField("VmHWM:") - before;
+        figures.accepted = graphic != -1 && pixelImage != -1;
+        int width = 0, height = 0;
+        if (figures.accepted) kitGraphicSize(graphic, &width, &height);
+        figures.decodedBytes = 4LL * width * height;
+        figures.finished = 1;
+        return figures;
+      },
+      received);
+  return received;
 }
 
 // How far a case is from its goal: 1 is the limit, above it missed.

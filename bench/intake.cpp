@@ -2,8 +2,6 @@
 // drop does) against a plain libpng decode of the same file: time and peak memory.
 // Each measurement runs in a child process of its own, so peaks do not mix.
 #include <png.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -48,32 +46,24 @@ struct Figures {
 
 // Runs one load in a child; its time and how far it raised the peak above idle.
 Figures measureInChild(const std::string& path, bool kavrin) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(2);
-  pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    if (kavrin) {
-      kitUseHeadless();
-      if (kitStart() != 0) _exit(2);
-    }
-    long long idle = peakBytes();
-    double start = nowMs();
-    if (kavrin) {
-      loadAsSheet(path);
-    } else {
-      decodeWithLibpng(path);
-    }
-    Figures figures{nowMs() - start, peakBytes() - idle};
-    if (write(fds[1], &figures, sizeof figures) != sizeof figures) _exit(2);
-    if (kavrin) kitEnd();
-    _exit(0);
-  }
-  close(fds[1]);
   Figures figures{};
-  if (read(fds[0], &figures, sizeof figures) != sizeof figures) std::exit(2);
-  close(fds[0]);
-  waitpid(child, nullptr, 0);
+  const bool measured = runInChild(
+      [&] {
+        if (kavrin) {
+          kitUseHeadless();
+          if (kitStart() != 0) _exit(2);
+        }
+        long long idle = peakBytes();
+        double start = nowMs();
+        if (kavrin) {
+          loadAsSheet(path);
+        } else {
+          decodeWithLibpng(path);
+        }
+        return Figures{nowMs() - start, peakBytes() - idle};
+      },
+      figures);
+  if (!measured) std::exit(2);
   return figures;
 }
 
