@@ -38,6 +38,13 @@ bool loads(const std::string& bytes) {
   return loaded.ok;
 }
 
+// A file of the case tables: what it is, its bytes, and whether it loads.
+struct Case {
+  const char* what;
+  std::string bytes;
+  bool accepted;
+};
+
 // --- PNG --------------------------------------------------------------------------
 
 std::string chunk(const char* type, const std::string& data) {
@@ -81,11 +88,6 @@ TEST(HostileFiles, PngChunksAfterTheRowsMustBeWhole) {
   const size_t iend = good.size() - 12;
   std::string badIdatCrc = good;
   badIdatCrc[iend - 1] = static_cast<char>(badIdatCrc[iend - 1] ^ 1);
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool accepted;
-  };
   const Case cases[] = {
       {"whole", good, true},
       {"bytes after IEND", good + "trailing bytes", true},
@@ -145,11 +147,6 @@ TEST(HostileFiles, JpegWithDamagedDataIsRefused) {
   // Markers inside a segment's body (a thumbnail, say) are no markers of this image.
   std::string markersInSegment = good;
   markersInSegment.insert(2, std::string("\xFF\xE1\x00\x08\xFF\xD9\xFF\xDA\x00\x02", 10));
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool accepted;
-  };
   const Case cases[] = {
       {"bad Huffman code", badCode, false},
       {"image end inside the first scan", markerInData, false},
