@@ -58,6 +58,8 @@ constexpr int kSequenceSlots = 110;
 constexpr int kMaxSequenceEntries = 108;
 constexpr int kSequenceFlagSlot = 109;  // sequenceEmpty on OrderScreen, playbackEntered on PlaybackScreen
 constexpr int kMaxSavedSets = 20;
+// Split counts across and down run from 1 to this: three digits.
+constexpr int kMaxSplit = 999;
 
 struct AppState {
   // Shell

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kMaxSplit = 999;
-
 std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 }  // namespace
@@ -81,7 +79,7 @@ int useSavedSetup(int k, std::string& message) {
 int useGrid(int cols, int rows, const std::vector<int>& order, std::string& message) {
   const std::string grid = "--grid " + sizeText(cols, rows);
   if (cols < 1 || rows < 1 || cols > kMaxSplit || rows > kMaxSplit) {
-    message = grid + ": the sheet is split 1 to 999 cells across and down";
+    message = grid + ": the sheet is split 1 to " + std::to_string(kMaxSplit) + " cells across and down";
     return 1;
   }
   if (app.sheet->sizeX / cols < 2 || app.sheet->sizeY / rows < 2) {

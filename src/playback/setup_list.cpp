@@ -14,7 +14,6 @@ namespace {
 
 constexpr char kHeaderLine[] = "<-><->";
 constexpr long kEntryLines = 9;
-constexpr int kMaxSplit = 999;
 constexpr int kMaxSize = 99999;
 constexpr size_t kKeptTextBytes = 99;
 // Numbers stop growing here while parsed, so a long run of digits cannot
@@ -46,9 +45,9 @@ int closeBuffered(BufferedFile& opened) {
   return result;
 }
 
-// The longest line a list holds: the flags of a 999 x 999 split, and a
+// The longest line a list holds: the flags of the largest split, and a
 // carriage return. A longer line marks the list damaged and is not read on.
-constexpr size_t kLongestLine = 999 * 999 * 2;
+constexpr size_t kLongestLine = size_t{kMaxSplit} * kMaxSplit * 2;
 // Room for that line, its line feed and fgets's terminating zero.
 constexpr size_t kLineRoom = kLongestLine + 2;
 

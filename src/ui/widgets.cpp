@@ -78,7 +78,7 @@ void spinArrows(int x1, int y1, int x2, int y2, int& value) {
   kitDrawTriangle(x1, midY, x2, midY, midX, y1, upHover ? app.bgColor : app.fgColor, 0);
   kitDrawTriangle(x1, midY, x2, midY, midX, y2, downHover ? app.bgColor : app.fgColor, 0);
   int up = pressQuery(x1, y1, x2, midY, LeftSlot);
-  if (up == PressDown || up == PressRepeat) value = value == 999 ? 999 : value + 1;
+  if (up == PressDown || up == PressRepeat) value = value == kMaxSplit ? kMaxSplit : value + 1;
   int down = pressQuery(x1, midY, x2, y2, LeftSlot);
   if (down == PressDown || down == PressRepeat) value = value > 0 ? value - 1 : 0;
 }
