@@ -2,10 +2,9 @@
 // from a script, state dumps on standard output.
 #include "app/replay.h"
 
-#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +18,7 @@
 #include "app/state_dump.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "kit/whole_number.h"
 
 namespace {
 
@@ -33,16 +33,6 @@ const std::map<std::string, int>& keyNames() {
       {"kp1", 79},    {"kp2", 80},    {"kp3", 81},       {"kp0", 82},
   };
   return names;
-}
-
-bool parseInt(const std::string& word, long long low, long long high, long long& value) {
-  if (word.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long parsed = std::strtoll(word.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
-  value = parsed;
-  return true;
 }
 
 // Words separated by blanks; "double quotes" keep blanks inside a word; a word
@@ -85,10 +75,7 @@ bool parseKey(const std::string& word, int& code) {
     code = named->second;
     return true;
   }
-  long long value = 0;
-  if (!parseInt(word, 1, 255, value)) return false;
-  code = static_cast<int>(value);
-  return true;
+  return parseWholeNumber(word, 1, 255, code);
 }
 
 bool parseButton(const std::string& word, int& button) {
@@ -120,86 +107,165 @@ bool copyInPlace(const std::string& src, const std::string& dst) {
   return std::fclose(out) == 0 && written;
 }
 
-// The file changes of `copy`, `rename` and `remove`, done at once between frames.
-bool changeFile(const std::string& command, const std::vector<std::string>& words) {
-  if (command == "copy") return copyInPlace(words[1], words[2]);
-  if (command == "rename") return std::rename(words[1].c_str(), words[2].c_str()) == 0;
-  std::error_code error;
-  return std::filesystem::remove(words[1], error) && !error;
+// A mouse position: any ints, also outside the surface.
+bool parsePosition(const std::string& xWord, const std::string& yWord, int& x, int& y) {
+  return parseWholeNumber(xWord, INT_MIN, INT_MAX, x) && parseWholeNumber(yWord, INT_MIN, INT_MAX, y);
 }
 
-// Runs one command; false for an unknown command or a bad argument.
-bool runCommand(Replay& replay, const std::string& line, const std::vector<std::string>& words) {
-  const std::string& command = words[0];
-  const size_t argc = words.size() - 1;
-  long long x = 0, y = 0;
-  int button = 0, key = 0;
-  if (command == "move") {
-    if (argc != 2 || !parseInt(words[1], INT_MIN, INT_MAX, x) || !parseInt(words[2], INT_MIN, INT_MAX, y)) {
-      return false;
-    }
-    headlessMoveMouse(static_cast<int>(x), static_cast<int>(y));
-  } else if (command == "press" || command == "release") {
-    if (argc != 1 || !parseButton(words[1], button)) return false;
-    headlessSetMouseButton(button, command == "press");
-  } else if (command == "keydown" || command == "keyup") {
-    if (argc != 1 || !parseKey(words[1], key)) return false;
-    headlessSetKey(key, command == "keydown");
-  } else if (command == "drop") {
-    if (argc == 0) return false;
-    std::vector<std::string> paths;
-    for (size_t i = 1; i < words.size(); ++i) paths.push_back(absolutePath(words[i]));
-    headlessQueueDrop(paths);
-  } else if (command == "text") {
-    // The rest of the line, as typed.
-    size_t start = line.find("text") + 4;
-    if (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
-    std::string typed = line.substr(start);
-    while (!typed.empty() && (typed.back() == '\r' || typed.back() == '\n')) typed.pop_back();
-    headlessQueueText(typed);
-  } else if (command == "close") {
-    if (argc != 0) return false;
-    headlessCloseWindow();
-  } else if (command == "frame") {
-    long long count = 1;
-    if (argc > 1 || (argc == 1 && !parseInt(words[1], 0, LLONG_MAX, count))) return false;
-    replay.runFrames(count);
-  } else if (command == "click") {
-    button = KitMouseLeft;
-    if ((argc != 2 && argc != 3) || !parseInt(words[1], INT_MIN, INT_MAX, x) ||
-        !parseInt(words[2], INT_MIN, INT_MAX, y) || (argc == 3 && !parseButton(words[3], button))) {
-      return false;
-    }
-    headlessMoveMouse(static_cast<int>(x), static_cast<int>(y));
-    headlessSetMouseButton(button, true);
-    replay.runFrames(1);
-    headlessSetMouseButton(button, false);
-    replay.runFrames(1);
-  } else if (command == "tap") {
-    if (argc != 1 || !parseKey(words[1], key)) return false;
-    headlessSetKey(key, true);
-    replay.runFrames(1);
-    headlessSetKey(key, false);
-    replay.runFrames(1);
-  } else if (command == "shot") {
-    if (argc != 1) return false;
-    if (!headlessWriteShot(words[1])) {
-      std::fprintf(stderr, "kavrin: cannot write %s\n", words[1].c_str());
-      return false;
-    }
-  } else if (command == "copy" || command == "rename" || command == "remove") {
-    if (argc != (command == "remove" ? 1u : 2u)) return false;
-    if (!changeFile(command, words)) {
-      std::fprintf(stderr, "kavrin: cannot %s %s\n", command.c_str(), words[1].c_str());
-      return false;
-    }
-  } else if (command == "state") {
-    if (argc != 0) return false;
-    std::cout << stateDumpLine(replay.framesRun) << '\n' << std::flush;
-  } else {
-    return false;
-  }
+// One script line as written, and its words, the command first.
+struct ScriptLine {
+  const std::string& text;
+  const std::vector<std::string>& words;
+};
+
+// The commands. Each gets a line whose argument count it takes, and is false
+// for a bad argument.
+
+bool moveMouse(Replay&, const ScriptLine& line) {
+  int x = 0, y = 0;
+  if (!parsePosition(line.words[1], line.words[2], x, y)) return false;
+  headlessMoveMouse(x, y);
   return true;
+}
+
+bool setButton(const std::string& word, bool down) {
+  int button = 0;
+  if (!parseButton(word, button)) return false;
+  headlessSetMouseButton(button, down);
+  return true;
+}
+
+bool pressButton(Replay&, const ScriptLine& line) { return setButton(line.words[1], true); }
+bool releaseButton(Replay&, const ScriptLine& line) { return setButton(line.words[1], false); }
+
+bool setKey(const std::string& word, bool down) {
+  int key = 0;
+  if (!parseKey(word, key)) return false;
+  headlessSetKey(key, down);
+  return true;
+}
+
+bool keyDown(Replay&, const ScriptLine& line) { return setKey(line.words[1], true); }
+bool keyUp(Replay&, const ScriptLine& line) { return setKey(line.words[1], false); }
+
+bool dropFiles(Replay&, const ScriptLine& line) {
+  std::vector<std::string> paths;
+  for (size_t i = 1; i < line.words.size(); ++i) paths.push_back(absolutePath(line.words[i]));
+  headlessQueueDrop(paths);
+  return true;
+}
+
+// The rest of the line, as typed.
+bool typeText(Replay&, const ScriptLine& line) {
+  size_t start = line.text.find("text") + 4;
+  if (start < line.text.size() && (line.text[start] == ' ' || line.text[start] == '\t')) ++start;
+  std::string typed = line.text.substr(start);
+  while (!typed.empty() && (typed.back() == '\r' || typed.back() == '\n')) typed.pop_back();
+  headlessQueueText(typed);
+  return true;
+}
+
+bool closeWindow(Replay&, const ScriptLine&) {
+  headlessCloseWindow();
+  return true;
+}
+
+bool passFrames(Replay& replay, const ScriptLine& line) {
+  long long count = 1;
+  if (line.words.size() == 2 && !parseWholeNumber(line.words[1], 0, LLONG_MAX, count)) return false;
+  replay.runFrames(count);
+  return true;
+}
+
+bool click(Replay& replay, const ScriptLine& line) {
+  int x = 0, y = 0;
+  int button = KitMouseLeft;
+  if (!parsePosition(line.words[1], line.words[2], x, y)) return false;
+  if (line.words.size() == 4 && !parseButton(line.words[3], button)) return false;
+  headlessMoveMouse(x, y);
+  headlessSetMouseButton(button, true);
+  replay.runFrames(1);
+  headlessSetMouseButton(button, false);
+  replay.runFrames(1);
+  return true;
+}
+
+bool tap(Replay& replay, const ScriptLine& line) {
+  int key = 0;
+  if (!parseKey(line.words[1], key)) return false;
+  headlessSetKey(key, true);
+  replay.runFrames(1);
+  headlessSetKey(key, false);
+  replay.runFrames(1);
+  return true;
+}
+
+bool writeShot(Replay&, const ScriptLine& line) {
+  if (headlessWriteShot(line.words[1])) return true;
+  std::fprintf(stderr, "kavrin: cannot write %s\n", line.words[1].c_str());
+  return false;
+}
+
+// `copy`, `rename` and `remove` change files at once, between frames.
+bool fileChanged(bool changed, const ScriptLine& line) {
+  if (!changed) std::fprintf(stderr, "kavrin: cannot %s %s\n", line.words[0].c_str(), line.words[1].c_str());
+  return changed;
+}
+
+bool copyFile(Replay&, const ScriptLine& line) {
+  return fileChanged(copyInPlace(line.words[1], line.words[2]), line);
+}
+
+bool renameFile(Replay&, const ScriptLine& line) {
+  return fileChanged(std::rename(line.words[1].c_str(), line.words[2].c_str()) == 0, line);
+}
+
+bool removeFile(Replay&, const ScriptLine& line) {
+  std::error_code error;
+  return fileChanged(std::filesystem::remove(line.words[1], error) && !error, line);
+}
+
+bool printState(Replay& replay, const ScriptLine&) {
+  std::cout << stateDumpLine(replay.framesRun) << '\n' << std::flush;
+  return true;
+}
+
+struct Command {
+  const char* name;
+  size_t fewestArguments;
+  size_t mostArguments;
+  bool (*run)(Replay& replay, const ScriptLine& line);
+};
+
+constexpr size_t kAnyCount = SIZE_MAX;
+
+const Command kCommands[] = {
+    {"move", 2, 2, moveMouse},
+    {"press", 1, 1, pressButton},
+    {"release", 1, 1, releaseButton},
+    {"keydown", 1, 1, keyDown},
+    {"keyup", 1, 1, keyUp},
+    {"drop", 1, kAnyCount, dropFiles},
+    {"text", 0, 0, typeText},  // a `text` line splits into the one word "text"
+    {"close", 0, 0, closeWindow},
+    {"frame", 0, 1, passFrames},
+    {"click", 2, 3, click},
+    {"tap", 1, 1, tap},
+    {"shot", 1, 1, writeShot},
+    {"copy", 2, 2, copyFile},
+    {"rename", 2, 2, renameFile},
+    {"remove", 1, 1, removeFile},
+    {"state", 0, 0, printState},
+};
+
+// Runs one command; false for an unknown command or a bad argument.
+bool runCommand(Replay& replay, const ScriptLine& line) {
+  for (const Command& command : kCommands) {
+    if (line.words[0] != command.name) continue;
+    const size_t arguments = line.words.size() - 1;
+    return arguments >= command.fewestArguments && arguments <= command.mostArguments && command.run(replay, line);
+  }
+  return false;
 }
 
 }  // namespace
@@ -235,7 +301,7 @@ int runReplay(const char* scriptPath) {
     std::vector<std::string> words;
     bool split = splitReplayLine(line, words);
     if (split && words.empty()) continue;
-    if (!split || !runCommand(replay, line, words)) {
+    if (!split || !runCommand(replay, ScriptLine{line, words})) {
       std::fprintf(stderr, "kavrin: replay script line %d: unknown command or bad argument: %s\n", lineNumber,
                    line.c_str());
       programShutdown();
