@@ -1,0 +1,54 @@
+// The command line, every form of it:
+//   kavrin [--scale N] [--follow] [IMAGE]     the window, with IMAGE as if dropped on it
+//   kavrin [--follow] --replay SCRIPT         headless, with input from a replay script
+//   kavrin --export OUT SHEET ...             the animation written without a window
+//   kavrin --help | --version
+// One parser reads them all against one table of options, and one usage text
+// names them all.
+#pragma once
+
+#include <string>
+
+#include "kit/status.h"
+
+enum class RunForm { Window, Replay, Export, Help, Version };
+
+// The export form's operands and options as written. Export reads the values
+// itself: a value it cannot use is a problem with the input (exit 1), not a
+// usage error.
+struct ExportArguments {
+  const char* out = nullptr;
+  const char* sheet = nullptr;
+  const char* setup = nullptr;
+  const char* grid = nullptr;
+  const char* order = nullptr;
+  const char* framesPerCell = nullptr;
+  const char* transparent = nullptr;
+  const char* background = nullptr;
+  const char* scale = nullptr;
+  bool once = false;
+};
+
+struct CommandLine {
+  RunForm form = RunForm::Window;
+  bool help = false;
+  bool version = false;
+  bool follow = false;
+  int windowScale = 0;  // 0: the largest that fits
+  const char* replayScript = nullptr;
+  const char* image = nullptr;
+  ExportArguments exportArguments;
+};
+
+constexpr int kUsageErrorExit = 2;
+
+// Reads argv into line. A usage error fails with the problem to print; form
+// then says which form was being read.
+Status readCommandLine(int argc, char** argv, CommandLine& line);
+
+// Prints the problem and the usage of that form on standard error; the result
+// is the exit code for a usage error.
+int usageError(RunForm form, const std::string& problem);
+
+// The usage and what each option does, on standard output.
+void printHelp();
