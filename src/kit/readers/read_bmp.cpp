@@ -36,23 +36,45 @@ struct Bitmap {
   long long fileSize = 0;
 };
 
-// Reads the headers, masks and palette, and checks that they describe
-// something this reader can decode from this file.
-bool readHeaders(std::FILE* file, Bitmap& bmp) {
-  // File header, the largest info header, and room for masks after a short one.
-  unsigned char head[14 + 124 + 16] = {};
-  if (std::fread(head, 1, 18, file) != 18 || head[0] != 'B' || head[1] != 'M') return false;
-  const unsigned char* info = head + 14;
-  const std::uint32_t infoSize = le32(info);
-  const bool os2v1 = infoSize == 12;
-  const bool windows = infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
-  // OS/2 2.x headers may stop after any field; what is left out reads as zero.
-  const bool os2v2 = !windows && infoSize >= 16 && infoSize <= 64;
-  if (!os2v1 && !windows && !os2v2) return false;
-  if (std::fread(head + 18, 1, infoSize - 4, file) != infoSize - 4) return false;
+// The headers as they stand in the file: the file header, the info header (up
+// to the largest), and room for masks after a short one.
+struct Headers {
+  unsigned char bytes[14 + 124 + 16] = {};
+  std::uint32_t infoSize = 0;
+  bool os2v1 = false;
+  bool windows = false;
+  bool os2v2 = false;
+  std::uint32_t colours = 0;    // palette entries the header names; 0: as many as the bits allow
+  long long paletteStart = 0;  // where the palette begins, after the info header and any masks
 
-  std::uint32_t colours = 0;
-  if (os2v1) {
+  const unsigned char* info() const { return bytes + 14; }
+};
+
+bool isDirect(int bits) { return bits == 16 || bits == 24 || bits == 32; }
+
+// Pixels of 16 to 32 bits whose channels the masks after a Windows header describe.
+bool hasChannelMasks(const Headers& headers, const Bitmap& bmp) {
+  return headers.windows && (bmp.compression == kBitFields || bmp.compression == kAlphaBitFields) &&
+         isDirect(bmp.bitCount);
+}
+
+// The file header and the info header, whichever of the Windows and OS/2
+// layouts it has: the image's size, bits per pixel and compression.
+bool readInfoHeader(std::FILE* file, Headers& headers, Bitmap& bmp) {
+  unsigned char* const head = headers.bytes;
+  if (std::fread(head, 1, 18, file) != 18 || head[0] != 'B' || head[1] != 'M') return false;
+  const unsigned char* info = headers.info();
+  const std::uint32_t infoSize = le32(info);
+  headers.infoSize = infoSize;
+  headers.os2v1 = infoSize == 12;
+  headers.windows = infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
+  // OS/2 2.x headers may stop after any field; what is left out reads as zero.
+  headers.os2v2 = !headers.windows && infoSize >= 16 && infoSize <= 64;
+  if (!headers.os2v1 && !headers.windows && !headers.os2v2) return false;
+  if (std::fread(head + 18, 1, infoSize - 4, file) != infoSize - 4) return false;
+  headers.paletteStart = 14 + infoSize;
+
+  if (headers.os2v1) {
     bmp.width = le16(info + 4);
     bmp.height = le16(info + 6);
     bmp.bitCount = le16(info + 10);
@@ -61,77 +83,93 @@ bool readHeaders(std::FILE* file, Bitmap& bmp) {
     bmp.height = static_cast<std::int32_t>(le32(info + 8));
     bmp.bitCount = le16(info + 14);
     bmp.compression = le32(info + 16);
-    colours = le32(info + 32);
+    headers.colours = le32(info + 32);
   }
   if (bmp.height < 0) {
     bmp.topDown = true;
     bmp.height = -bmp.height;
   }
-  if (!imageSizeAllowed(bmp.width, bmp.height)) return false;
+  return imageSizeAllowed(bmp.width, bmp.height);
+}
 
+// Whether this reader decodes the pixel depth and compression the header names.
+bool encodingKnown(const Headers& headers, const Bitmap& bmp) {
   const int bits = bmp.bitCount;
-  const bool direct = bits == 16 || bits == 24 || bits == 32;
-  if (!direct && bits != 1 && bits != 2 && bits != 4 && bits != 8) return false;
+  if (!isDirect(bits) && bits != 1 && bits != 2 && bits != 4 && bits != 8) return false;
   const std::uint32_t code = bmp.compression;
-  const bool fields = windows && (code == kBitFields || code == kAlphaBitFields) && direct;
-  const bool known = code == kRgb || (code == kRle8 && bits == 8) || (code == kRle4 && bits == 4) ||
-                     (os2v2 && code == kOs2Rle24 && bits == 24) || fields;
-  if (!known) return false;
+  return code == kRgb || (code == kRle8 && bits == 8) || (code == kRle4 && bits == 4) ||
+         (headers.os2v2 && code == kOs2Rle24 && bits == 24) || hasChannelMasks(headers, bmp);
+}
 
-  // Masks that do not fit in the info header follow it, before the palette.
-  long long paletteStart = 14 + infoSize;
-  if (fields) {
-    const std::uint32_t masksEnd = code == kAlphaBitFields ? 56 : 52;
-    if (infoSize < masksEnd) {
-      const size_t extra = masksEnd - infoSize;
-      if (std::fread(head + 14 + infoSize, 1, extra, file) != extra) return false;
-      paletteStart += static_cast<long long>(extra);
+// The channels of 16- to 32-bit pixels: from the masks, or the default layout.
+// Masks that do not fit in the info header follow it, before the palette.
+bool readChannels(std::FILE* file, Headers& headers, Bitmap& bmp) {
+  const int bits = bmp.bitCount;
+  if (hasChannelMasks(headers, bmp)) {
+    const std::uint32_t masksEnd = bmp.compression == kAlphaBitFields ? 56 : 52;
+    if (headers.infoSize < masksEnd) {
+      const size_t extra = masksEnd - headers.infoSize;
+      if (std::fread(headers.bytes + 14 + headers.infoSize, 1, extra, file) != extra) return false;
+      headers.paletteStart += static_cast<long long>(extra);
     }
     // Without room for an alpha mask in the header or after it, the field stays zero: opaque.
+    const unsigned char* info = headers.info();
     const std::uint32_t redMask = le32(info + 40), greenMask = le32(info + 44), blueMask = le32(info + 48);
     if ((redMask | greenMask | blueMask) == 0) return false;
-    if (!makeChannel(redMask, bits, 0, bmp.red) || !makeChannel(greenMask, bits, 0, bmp.green) ||
-        !makeChannel(blueMask, bits, 0, bmp.blue) || !makeChannel(le32(info + 52), bits, 255, bmp.alpha)) {
-      return false;
-    }
-  } else if (bits == 16) {
+    return makeChannel(redMask, bits, 0, bmp.red) && makeChannel(greenMask, bits, 0, bmp.green) &&
+           makeChannel(blueMask, bits, 0, bmp.blue) && makeChannel(le32(info + 52), bits, 255, bmp.alpha);
+  }
+  if (bits == 16) {
     // The default 16-bit layout is 5:5:5 with the top bit unused.
     makeChannel(0x7C00, bits, 0, bmp.red);
     makeChannel(0x03E0, bits, 0, bmp.green);
     makeChannel(0x001F, bits, 0, bmp.blue);
     makeChannel(0, bits, 255, bmp.alpha);
-  } else if (direct) {
+  } else if (isDirect(bits)) {
     // The fourth byte of 32-bit pixels is unused: opaque.
     makeChannel(0xFF0000, bits, 0, bmp.red);
     makeChannel(0x00FF00, bits, 0, bmp.green);
     makeChannel(0x0000FF, bits, 0, bmp.blue);
     makeChannel(0, bits, 255, bmp.alpha);
   }
+  return true;
+}
 
-  bmp.fileSize = fileSize(file);
-  bmp.dataOffset = le32(head + 10);
-  if (bmp.fileSize < 0 || bmp.dataOffset < paletteStart || bmp.dataOffset > bmp.fileSize) return false;
-
-  // Indices beyond the palette read as black. The palette ends where the pixel
-  // data starts, which makes short OS/2 palettes come out right.
+// Indices beyond the palette read as black. The palette ends where the pixel
+// data starts, which makes short OS/2 palettes come out right.
+bool readPalette(std::FILE* file, const Headers& headers, Bitmap& bmp) {
   for (std::uint32_t& entry : bmp.palette) entry = kOpaqueBlack;
-  if (bits <= 8) {
-    const long long entryBytes = os2v1 ? 3 : 4;
-    long long count = 1LL << bits;
-    if (colours != 0 && colours < count) count = colours;
-    if ((bmp.dataOffset - paletteStart) / entryBytes < count) count = (bmp.dataOffset - paletteStart) / entryBytes;
-    if (count == 0) return false;
-    std::vector<unsigned char> entries(static_cast<size_t>(count * entryBytes));
-    if (std::fseek(file, paletteStart, SEEK_SET) != 0 ||
-        std::fread(entries.data(), 1, entries.size(), file) != entries.size()) {
-      return false;
-    }
-    for (long long i = 0; i < count; ++i) {
-      const unsigned char* p = entries.data() + i * entryBytes;
-      bmp.palette[i] = argb(255, p[2], p[1], p[0]);
-    }
+  const int bits = bmp.bitCount;
+  if (bits > 8) return true;
+  const long long entryBytes = headers.os2v1 ? 3 : 4;
+  const long long room = (bmp.dataOffset - headers.paletteStart) / entryBytes;
+  long long count = 1LL << bits;
+  if (headers.colours != 0 && headers.colours < count) count = headers.colours;
+  if (room < count) count = room;
+  if (count == 0) return false;
+  std::vector<unsigned char> entries(static_cast<size_t>(count * entryBytes));
+  if (std::fseek(file, headers.paletteStart, SEEK_SET) != 0 ||
+      std::fread(entries.data(), 1, entries.size(), file) != entries.size()) {
+    return false;
   }
-  return std::fseek(file, bmp.dataOffset, SEEK_SET) == 0;
+  for (long long i = 0; i < count; ++i) {
+    const unsigned char* p = entries.data() + i * entryBytes;
+    bmp.palette[i] = argb(255, p[2], p[1], p[0]);
+  }
+  return true;
+}
+
+// Reads the headers, masks and palette, and checks that they describe
+// something this reader can decode from this file; leaves the file at the pixels.
+bool readHeaders(std::FILE* file, Bitmap& bmp) {
+  Headers headers;
+  if (!readInfoHeader(file, headers, bmp) || !encodingKnown(headers, bmp) || !readChannels(file, headers, bmp)) {
+    return false;
+  }
+  bmp.fileSize = fileSize(file);
+  bmp.dataOffset = le32(headers.bytes + 10);
+  if (bmp.fileSize < 0 || bmp.dataOffset < headers.paletteStart || bmp.dataOffset > bmp.fileSize) return false;
+  return readPalette(file, headers, bmp) && std::fseek(file, bmp.dataOffset, SEEK_SET) == 0;
 }
 
 // Rows are padded to whole 32-bit words.
@@ -168,79 +206,111 @@ bool decodeRows(std::FILE* file, const Bitmap& bmp, std::uint32_t* pixels) {
 // stay transparent black; writing outside the image refuses the file, and so
 // does running out of bytes before the end-of-bitmap code. Without pixels the
 // stream is only checked.
-bool decodeRle(std::FILE* file, const Bitmap& bmp, std::uint32_t* pixels) {
-  ByteStream in{file};
-  long long x = 0, y = 0;  // y counts rows in file order
-  auto put = [&](std::uint32_t colour) {
+struct RleDecoder {
+  ByteStream in;
+  const Bitmap& bmp;
+  std::uint32_t* pixels;
+  long long x = 0;
+  long long y = 0;  // rows in file order
+
+  std::uint32_t* at(long long column) { return pixels + (bmp.topDown ? y : bmp.height - 1 - y) * bmp.width + column; }
+
+  bool put(std::uint32_t colour) {
     if (x >= bmp.width || y >= bmp.height) return false;
-    if (pixels) pixels[(bmp.topDown ? y : bmp.height - 1 - y) * bmp.width + x] = colour;
+    if (pixels) *at(x) = colour;
     ++x;
     return true;
-  };
-  auto readColour = [&](unsigned first, std::uint32_t& colour) {
+  }
+
+  // An RLE24 colour, whose blue byte has been read as first.
+  bool readColour(unsigned first, std::uint32_t& colour) {
     unsigned green = 0, red = 0;
     if (!in.next(green) || !in.next(red)) return false;
     colour = argb(255, red, green, first);
     return true;
-  };
-  for (;;) {
-    unsigned count = 0, value = 0;
-    if (!in.next(count) || !in.next(value)) return false;
-    if (count > 0) {
-      // An encoded run: one colour, or two alternating in RLE4.
-      if (x + count > bmp.width || y >= bmp.height) return false;
-      std::uint32_t colours[2] = {bmp.palette[value], bmp.palette[value]};
-      if (bmp.compression == kRle4) {
-        colours[0] = bmp.palette[value >> 4];
-        colours[1] = bmp.palette[value & 0xF];
-      } else if (bmp.compression == kOs2Rle24) {
-        if (!readColour(value, colours[0])) return false;
-        colours[1] = colours[0];
+  }
+
+  // An encoded run: count pixels of one colour, or of two alternating in RLE4.
+  bool run(unsigned count, unsigned value) {
+    if (x + count > bmp.width || y >= bmp.height) return false;
+    std::uint32_t colours[2] = {bmp.palette[value], bmp.palette[value]};
+    if (bmp.compression == kRle4) {
+      colours[0] = bmp.palette[value >> 4];
+      colours[1] = bmp.palette[value & 0xF];
+    } else if (bmp.compression == kOs2Rle24) {
+      if (!readColour(value, colours[0])) return false;
+      colours[1] = colours[0];
+    }
+    if (pixels) {
+      std::uint32_t* row = at(x);
+      for (unsigned i = 0; i < count; ++i) row[i] = colours[i % 2];
+    }
+    x += count;
+    return true;
+  }
+
+  // Absolute mode: count pixels as they are, padded to an even byte count.
+  bool absolute(unsigned count) {
+    unsigned bytes = 0;
+    if (bmp.compression == kRle8) {
+      bytes = count;
+      for (unsigned i = 0; i < count; ++i) {
+        unsigned index = 0;
+        if (!in.next(index) || !put(bmp.palette[index])) return false;
       }
-      if (pixels) {
-        std::uint32_t* row = pixels + (bmp.topDown ? y : bmp.height - 1 - y) * bmp.width + x;
-        for (unsigned i = 0; i < count; ++i) row[i] = colours[i % 2];
+    } else if (bmp.compression == kRle4) {
+      bytes = (count + 1) / 2;
+      unsigned pair = 0;
+      for (unsigned i = 0; i < count; ++i) {
+        if (i % 2 == 0 && !in.next(pair)) return false;
+        if (!put(bmp.palette[i % 2 ? pair & 0xF : pair >> 4])) return false;
       }
-      x += count;
-    } else if (value == 0) {
+    } else {
+      bytes = count * 3;
+      for (unsigned i = 0; i < count; ++i) {
+        unsigned blue = 0;
+        std::uint32_t colour = 0;
+        if (!in.next(blue) || !readColour(blue, colour) || !put(colour)) return false;
+      }
+    }
+    unsigned padding = 0;
+    return bytes % 2 == 0 || in.next(padding);
+  }
+
+  // The escape codes after a zero count: end of line, end of bitmap, a delta,
+  // or an absolute run. done is set at the end of the bitmap.
+  bool escape(unsigned code, bool& done) {
+    if (code == 0) {
       x = 0;
-      if (++y > bmp.height) return false;
-    } else if (value == 1) {
+      return ++y <= bmp.height;
+    }
+    if (code == 1) {
+      done = true;
       return true;
-    } else if (value == 2) {
+    }
+    if (code == 2) {
       unsigned dx = 0, dy = 0;
       if (!in.next(dx) || !in.next(dy)) return false;
       x += dx;
       y += dy;
-      if (x > bmp.width || y > bmp.height) return false;
-    } else {
-      // Absolute mode: the pixels as they are, padded to an even byte count.
-      unsigned bytes = 0;
-      if (bmp.compression == kRle8) {
-        bytes = value;
-        for (unsigned i = 0; i < value; ++i) {
-          unsigned index = 0;
-          if (!in.next(index) || !put(bmp.palette[index])) return false;
-        }
-      } else if (bmp.compression == kRle4) {
-        bytes = (value + 1) / 2;
-        unsigned pair = 0;
-        for (unsigned i = 0; i < value; ++i) {
-          if (i % 2 == 0 && !in.next(pair)) return false;
-          if (!put(bmp.palette[i % 2 ? pair & 0xF : pair >> 4])) return false;
-        }
-      } else {
-        bytes = value * 3;
-        for (unsigned i = 0; i < value; ++i) {
-          unsigned blue = 0;
-          std::uint32_t colour = 0;
-          if (!in.next(blue) || !readColour(blue, colour) || !put(colour)) return false;
-        }
-      }
-      unsigned padding = 0;
-      if (bytes % 2 && !in.next(padding)) return false;
+      return x <= bmp.width && y <= bmp.height;
     }
+    return absolute(code);
   }
+
+  bool decode() {
+    for (bool done = false; !done;) {
+      unsigned count = 0, value = 0;
+      if (!in.next(count) || !in.next(value)) return false;
+      if (!(count > 0 ? run(count, value) : escape(value, done))) return false;
+    }
+    return true;
+  }
+};
+
+bool decodeRle(std::FILE* file, const Bitmap& bmp, std::uint32_t* pixels) {
+  RleDecoder decoder{ByteStream{file}, bmp, pixels};
+  return decoder.decode();
 }
 
 }  // namespace
