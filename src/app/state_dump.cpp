@@ -14,11 +14,8 @@ using Json = nlohmann::ordered_json;
 
 std::string text(const char* cp932) { return cp932ToUtf8(cp932); }
 
-}  // namespace
-
-std::string stateDumpLine(long long framesRun) {
-  Json j;
-  j["frame"] = framesRun;
+// The AppState fields, each under its own name.
+void putStateFields(Json& j) {
   j["screen"] = static_cast<int>(app.screen);
   j["subState"] = app.subState;
   j["errorState"] = app.errorState;
@@ -66,13 +63,18 @@ std::string stateDumpLine(long long framesRun) {
   j["chosenName"] = text(app.chosenName);
   j["chosenComment"] = text(app.chosenComment);
   j["setupLoadState"] = app.setupLoadState;
+}
 
+void putSheet(Json& j) {
   if (app.sheet) {
     j["sheet"] = Json{{"name", text(app.sheet->name)}, {"sizeX", app.sheet->sizeX}, {"sizeY", app.sheet->sizeY},
                       {"X", app.sheet->X}, {"Y", app.sheet->Y}, {"flag", app.sheet->flag}};
   } else {
     j["sheet"] = nullptr;
   }
+}
+
+void putCells(Json& j) {
   int cells = cellCount();
   j["cellCount"] = cells;
   j["cellSize"] = cells > 0 ? Json::array({app.cells[0].sizeX, app.cells[0].sizeY}) : Json(nullptr);
@@ -81,6 +83,9 @@ std::string stateDumpLine(long long framesRun) {
     if (app.cells[i].flag == 1) j["registered"].push_back(i);
   }
   j["loadedCellFlags"] = app.loadedCellFlags ? Json(app.loadedCellFlagCount) : Json(nullptr);
+}
+
+void putSavedSets(Json& j) {
   j["savedSets"] = Json::array();
   for (int i = 0; i < app.savedSetCount && i < kMaxSavedSets; ++i) {
     const SavedSet& set = app.savedSets[i];
@@ -91,6 +96,10 @@ std::string stateDumpLine(long long framesRun) {
                                   {"colsText", text(set.colsText)},
                                   {"rowsText", text(set.rowsText)}});
   }
+}
+
+// The input counters and what the kit holds.
+void putInputAndKit(Json& j) {
   j["keyCounters"] = Json::object();
   for (int slot = 0; slot < kKeyCounterCount; ++slot) {
     if (app.keyCounters[slot] != 0) j["keyCounters"][std::to_string(slot)] = app.keyCounters[slot];
@@ -98,11 +107,27 @@ std::string stateDumpLine(long long framesRun) {
   KitColor trans = kitTransparentColor();
   j["transColor"] = Json::array({(trans >> 16) & 0xFF, (trans >> 8) & 0xFF, trans & 0xFF});
   j["dropsAccepted"] = kitDropsAccepted();
+}
+
+void putFollow(Json& j) {
   const FollowState& follow = app.follow;
   j["follow"] = follow.active ? Json{{"path", follow.path},
                                      {"reloads", follow.reloads},
                                      {"pending", followPending()},
                                      {"message", follow.message}}
                               : Json(nullptr);
+}
+
+}  // namespace
+
+std::string stateDumpLine(long long framesRun) {
+  Json j;
+  j["frame"] = framesRun;
+  putStateFields(j);
+  putSheet(j);
+  putCells(j);
+  putSavedSets(j);
+  putInputAndKit(j);
+  putFollow(j);
   return j.dump();
 }
