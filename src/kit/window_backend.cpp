@@ -1,8 +1,6 @@
 // The window backend: an SDL window that shows the 640 x 480 surface scaled by
 // whole multiples, SDL events as the input, one frame per display refresh.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/desktop.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 #include "kit/readers/image_readers.h"
@@ -191,21 +190,6 @@ void waitForNextFrame(Uint64 presentTime) {
 
 int requestedScale = 0;  // 0: the largest that fits
 
-// Why no window system could be reached, naming the variables that point at one.
-void reportNoDisplay() {
-  const char* x11 = SDL_getenv("DISPLAY");
-  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-  if (!x11 && !wayland) {
-    std::fputs("kavrin: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
-    return;
-  }
-  std::string named;
-  if (x11) named += std::string("DISPLAY=") + x11;
-  if (x11 && wayland) named += ", ";
-  if (wayland) named += std::string("WAYLAND_DISPLAY=") + wayland;
-  std::fprintf(stderr, "kavrin: cannot open a window: the display cannot be reached (%s)\n", named.c_str());
-}
-
 // The compiled-in artwork of the desktop icon, so docks and task lists show it.
 void setWindowIcon() {
   std::FILE* bytes = fmemopen(const_cast<unsigned char*>(kWindowIconPng), kWindowIconPngSize, "rb");
@@ -221,18 +205,6 @@ void setWindowIcon() {
     SDL_FreeSurface(surface);
   }
   std::free(icon.pixels);
-}
-
-// The X11 class "kavrin", "Kavrin" matches the window to the desktop entry; it
-// is set before the window is mapped, when window managers read it.
-void setWindowClass() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  char name[] = "kavrin";
-  char className[] = "Kavrin";
-  XClassHint hint{name, className};
-  XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
 }
 
 // The largest whole multiple of the surface whose window, frame included, fits
@@ -264,27 +236,18 @@ void growToFittingScale() {
   SDL_SetWindowPosition(window, centred, centred);
 }
 
-}  // namespace
-
-void kitSetWindowScale(int scale) { requestedScale = scale > 0 ? scale : 0; }
-
-int windowBackendStart() {
-  bool driverNamed = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!driverNamed && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-    reportNoDisplay();
-    return -1;
-  }
-  // Only the window system the environment points at is tried, so a failure
-  // is that display's, and other systems' libraries say nothing.
-  if (!driverNamed && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (!driverNamed && !SDL_getenv("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+// SDL's video, on the driver SDL_VIDEODRIVER names or else on the desktop's
+// own window system; false, said on standard error, when no window can be shown.
+bool startVideoDriver() {
+  const bool driverNamed = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driverNamed && !chooseDesktopVideoDriver()) return false;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (driverNamed) {
       std::fprintf(stderr, "kavrin: cannot open a window: %s\n", SDL_GetError());
     } else {
       reportNoDisplay();
     }
-    return -1;
+    return false;
   }
   // Without a display SDL falls back to drivers that show nothing; unless one
   // was asked for by name, that is no window for a user.
@@ -293,22 +256,20 @@ int windowBackendStart() {
   if (invisible && !driverNamed) {
     reportNoDisplay();
     SDL_Quit();
-    return -1;
+    return false;
   }
-  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) directInputOf[s] = directInputCode(static_cast<SDL_Scancode>(s));
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // The input method shows the text being composed in its own window, placed
-  // at the comment input's caret.
-  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-  // The click that activates the window also counts as a click on it.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  return true;
+}
+
+// The window, hidden until it is shown, with its renderer and the texture that
+// frames are uploaded to; false, said on standard error, when any is missing.
+bool createWindow() {
   const int scale = requestedScale > 0 ? requestedScale : 1;
   window = SDL_CreateWindow(kitState().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             kSurfaceWidth * scale, kSurfaceHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) {
     std::fprintf(stderr, "kavrin: cannot create the window: %s\n", SDL_GetError());
-    windowBackendEnd();
-    return -1;
+    return false;
   }
   setWindowIcon();
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -319,24 +280,51 @@ int windowBackendStart() {
   if (!texture) {
     std::fprintf(stderr, "kavrin: cannot create the window's %s: %s\n", renderer ? "texture" : "renderer",
                  SDL_GetError());
-    windowBackendEnd();
-    return -1;
+    return false;
   }
+  return true;
+}
+
+void showWindow() {
   // After the renderer: making it may create the X11 window anew.
-  setWindowClass();
+  setDesktopWindowClass(window);
   SDL_SetWindowMinimumSize(window, kSurfaceWidth, kSurfaceHeight);
   SDL_ShowWindow(window);
   if (requestedScale == 0) growToFittingScale();
   SDL_StopTextInput();
   textEventsOn = false;
   focused = true;
-  // The display's refresh interval paces frames that are not presented, and
-  // presented ones where presenting does not wait for the display.
+}
+
+// The display's refresh interval paces frames that are not presented, and
+// presented ones where presenting does not wait for the display.
+void startFramePacing() {
   SDL_DisplayMode mode;
   int refresh = 60;
   if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
   ticksPerFrame = SDL_GetPerformanceFrequency() / static_cast<Uint64>(refresh);
   nextFrameDue = SDL_GetPerformanceCounter();
+}
+
+}  // namespace
+
+void kitSetWindowScale(int scale) { requestedScale = scale > 0 ? scale : 0; }
+
+int windowBackendStart() {
+  if (!startVideoDriver()) return -1;
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) directInputOf[s] = directInputCode(static_cast<SDL_Scancode>(s));
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The input method shows the text being composed in its own window, placed
+  // at the comment input's caret.
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  // The click that activates the window also counts as a click on it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (!createWindow()) {
+    windowBackendEnd();
+    return -1;
+  }
+  showWindow();
+  startFramePacing();
   return 0;
 }
 
