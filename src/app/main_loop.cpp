@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int kEscapeKey = 1;
-constexpr int kEnterKey = 28;
-
 void drawAllocationBanner() {
   kitDrawText(100, 200, fixedTexts.bannerFailed, app.colorWhite);
   kitDrawText(100, 210, fixedTexts.bannerRetry, app.colorWhite);
@@ -46,7 +43,7 @@ int loopPass() {
   if (kitProcessMessages() != 0) return 1;
   if (kitClearScreen() != 0) return 1;
   takeInputSnapshot();
-  if (app.keyCounters[kEscapeKey] != 0) return 1;
+  if (app.keyCounters[KitKeyEscape] != 0) return 1;
   kitGetMousePosition(&app.mouseX, &app.mouseY);
   if (app.errorState == 2) {
     drawAllocationBanner();
@@ -58,7 +55,7 @@ int loopPass() {
     // the way ends the load, so that it shows.
     if (app.errorState == 2) app.setupLoadState = 0;
   }
-  if (app.keyCounters[kEnterKey] >= 1) app.errorState = 0;
+  if (app.keyCounters[KitKeyEnter] >= 1) app.errorState = 0;
   // Frames computed while a saved setup is applied are not shown.
   if (app.setupLoadState != 1) kitFlip();
   return 0;

@@ -26,11 +26,13 @@ constexpr int kScriptError = 2;
 
 const std::map<std::string, int>& keyNames() {
   static const std::map<std::string, int> names = {
-      {"escape", 1},  {"enter", 28},  {"backspace", 14}, {"delete", 211}, {"left", 203}, {"right", 205},
-      {"up", 200},    {"down", 208},  {"1", 2},          {"2", 3},        {"3", 4},      {"4", 5},
-      {"5", 6},       {"6", 7},       {"7", 8},          {"8", 9},        {"9", 10},     {"0", 11},
-      {"kp7", 71},    {"kp8", 72},    {"kp9", 73},       {"kp4", 75},     {"kp5", 76},   {"kp6", 77},
-      {"kp1", 79},    {"kp2", 80},    {"kp3", 81},       {"kp0", 82},
+      {"escape", KitKeyEscape}, {"enter", KitKeyEnter}, {"backspace", KitKeyBackspace}, {"delete", KitKeyDelete},
+      {"left", KitKeyLeft},     {"right", KitKeyRight}, {"up", KitKeyUp},               {"down", KitKeyDown},
+      {"1", KitKey1},           {"2", KitKey2},         {"3", KitKey3},                 {"4", KitKey4},
+      {"5", KitKey5},           {"6", KitKey6},         {"7", KitKey7},                 {"8", KitKey8},
+      {"9", KitKey9},           {"0", KitKey0},         {"kp7", KitKeyPad7},            {"kp8", KitKeyPad8},
+      {"kp9", KitKeyPad9},      {"kp4", KitKeyPad4},    {"kp5", KitKeyPad5},            {"kp6", KitKeyPad6},
+      {"kp1", KitKeyPad1},      {"kp2", KitKeyPad2},    {"kp3", KitKeyPad3},            {"kp0", KitKeyPad0},
   };
   return names;
 }

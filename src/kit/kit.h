@@ -31,6 +31,37 @@ int kitSetAlwaysRun(int run);
 // --- input --------------------------------------------------------------------
 // Fills 256 bytes: byte k is 1 while the key with DirectInput scan code k is down.
 int kitGetKeyState(char state[256]);
+// The DirectInput scan codes of the keys the program reads by name.
+enum KitKey {
+  KitKeyEscape = 0x01,
+  KitKey1 = 0x02,
+  KitKey2 = 0x03,
+  KitKey3 = 0x04,
+  KitKey4 = 0x05,
+  KitKey5 = 0x06,
+  KitKey6 = 0x07,
+  KitKey7 = 0x08,
+  KitKey8 = 0x09,
+  KitKey9 = 0x0A,
+  KitKey0 = 0x0B,
+  KitKeyBackspace = 0x0E,
+  KitKeyEnter = 0x1C,
+  KitKeyPad7 = 0x47,
+  KitKeyPad8 = 0x48,
+  KitKeyPad9 = 0x49,
+  KitKeyPad4 = 0x4B,
+  KitKeyPad5 = 0x4C,
+  KitKeyPad6 = 0x4D,
+  KitKeyPad1 = 0x4F,
+  KitKeyPad2 = 0x50,
+  KitKeyPad3 = 0x51,
+  KitKeyPad0 = 0x52,
+  KitKeyUp = 0xC8,
+  KitKeyLeft = 0xCB,
+  KitKeyRight = 0xCD,
+  KitKeyDown = 0xD0,
+  KitKeyDelete = 0xD3,
+};
 enum { KitMouseLeft = 1, KitMouseRight = 2 };
 int kitGetMouseButtons();
 int kitGetMousePosition(int* x, int* y);

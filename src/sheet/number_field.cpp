@@ -6,11 +6,11 @@
 
 namespace {
 
-constexpr int kBackspaceKey = 14;
-constexpr int kDeleteKey = 211;
-// Scan codes of digits 0 to 9: the main row, then the keypad.
-constexpr int kMainRowKeys[10] = {11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-constexpr int kKeypadKeys[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+// The keys of digits 0 to 9: the main row, then the keypad.
+constexpr int kMainRowKeys[10] = {KitKey0, KitKey1, KitKey2, KitKey3, KitKey4,
+                                  KitKey5, KitKey6, KitKey7, KitKey8, KitKey9};
+constexpr int kKeypadKeys[10] = {KitKeyPad0, KitKeyPad1, KitKeyPad2, KitKeyPad3, KitKeyPad4,
+                                 KitKeyPad5, KitKeyPad6, KitKeyPad7, KitKeyPad8, KitKeyPad9};
 
 }  // namespace
 
@@ -25,7 +25,7 @@ int readTypedDigit() {
   return 0;
 }
 
-bool eraseKeyHeld() { return app.keyCounters[kBackspaceKey] != 0 || app.keyCounters[kDeleteKey] != 0; }
+bool eraseKeyHeld() { return app.keyCounters[KitKeyBackspace] != 0 || app.keyCounters[KitKeyDelete] != 0; }
 
 int caretColumn(int base) { return (app.caretX - base) / 9; }
 

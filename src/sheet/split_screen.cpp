@@ -11,11 +11,6 @@
 namespace {
 
 constexpr int kFieldRowY = 300;
-constexpr int kEnterKey = 28;
-constexpr int kBackspaceKey = 14;
-constexpr int kLeftKey = 203;
-constexpr int kRightKey = 205;
-constexpr int kDeleteKey = 211;
 
 const char* text(int column) { return ScreenTextTable[SplitScreen][column]; }
 
@@ -36,7 +31,7 @@ void activateFields(int x0) {
   } else if (pressQuery(x0 + 71, kFieldRowY, x0 + 116, kFieldRowY + 20, LeftSlot) == PressDown) {
     app.activeField = 2;
     app.editing = 0;
-  } else if (app.keyCounters[kLeftButtonSlot] == 1 || wentDown(kEnterKey)) {
+  } else if (app.keyCounters[kLeftButtonSlot] == 1 || wentDown(KitKeyEnter)) {
     app.activeField = 0;
     app.editing = 0;
   }
@@ -52,10 +47,10 @@ void editActiveField(int x0, int width) {
       n = 0;
       app.editing = 1;
       app.caretX = rightEnd;
-    } else if (wentDown(kRightKey)) {
+    } else if (wentDown(KitKeyRight)) {
       app.caretX = rightEnd;
       app.editing = 1;
-    } else if (wentDown(kLeftKey)) {
+    } else if (wentDown(KitKeyLeft)) {
       app.caretX = leftEdge;
       app.editing = 1;
     } else if (readTypedDigit()) {
@@ -65,9 +60,9 @@ void editActiveField(int x0, int width) {
     }
     return;
   }
-  if (wentDown(kLeftKey) && leftEdge < app.caretX && app.caretX <= rightEnd) app.caretX -= 9;
-  if (wentDown(kRightKey) && leftEdge <= app.caretX && app.caretX < rightEnd && n != 0) app.caretX += 9;
-  if (wentDown(kBackspaceKey) && n != 0) {
+  if (wentDown(KitKeyLeft) && leftEdge < app.caretX && app.caretX <= rightEnd) app.caretX -= 9;
+  if (wentDown(KitKeyRight) && leftEdge <= app.caretX && app.caretX < rightEnd && n != 0) app.caretX += 9;
+  if (wentDown(KitKeyBackspace) && n != 0) {
     n = editNumber(n, base, deleteLeft);
     if (n == 0) {
       app.caretX = rightEnd;
@@ -75,7 +70,7 @@ void editActiveField(int x0, int width) {
       fitCaret(n, base);
     }
   }
-  if (wentDown(kDeleteKey) && n != 0 && app.caretX != rightEnd) {
+  if (wentDown(KitKeyDelete) && n != 0 && app.caretX != rightEnd) {
     n = editNumber(n, base, deleteRight);
     app.caretX += 9;
     if (n == 0) {
@@ -174,7 +169,7 @@ void splitScreenDraw() {
   const int widthRows = numberWidth(app.rows);
   if (++app.frameTick == 60) app.frameTick = 0;
   const char* number = fixedTexts.number;
-  const bool caretShown = app.frameTick >= 30 || app.keyCounters[kRightKey] >= 30;
+  const bool caretShown = app.frameTick >= 30 || app.keyCounters[KitKeyRight] >= 30;
   switch (app.activeField) {
     case 0:
       app.layoutY = kFieldRowY;
