@@ -19,6 +19,21 @@ enum ScreenId : int {
 };
 constexpr int kScreenCount = 9;
 
+// errorState: while the allocation failure banner shows, the screens are
+// suspended until Enter is pressed.
+enum ErrorState : int {
+  NoError = 0,
+  AllocationFailed = 2,
+};
+
+// setupLoadState: a saved setup is applied by passing through the split and
+// order screens by themselves, in frames that are not presented.
+enum SetupLoadState : int {
+  NoSetupLoad = 0,
+  ApplyingSetup = 1,  // the frames are computed but not presented
+  OrderStarted = 2,   // the order screen was left by Start
+};
+
 // One loaded image: the sheet, or one cell of it.
 struct ImageEntry {
   std::int32_t handle;
@@ -65,7 +80,7 @@ struct AppState {
   // Shell
   ScreenId screen = DropScreen;
   int subState = 0;
-  int errorState = 0;  // 2 = the allocation failure banner shows
+  ErrorState errorState = NoError;
   int lightBackground = 0;
   KitColor fgColor = 0;
   KitColor bgColor = 0;
@@ -74,7 +89,7 @@ struct AppState {
   KitColor colorBlue = 0;
   KitColor colorRed = 0;
   int rowFont = -1;
-  int setupLoadState = 0;
+  SetupLoadState setupLoadState = NoSetupLoad;
 
   // Input
   int keyCounters[kKeyCounterCount] = {};

@@ -45,7 +45,7 @@ int loopPass() {
   takeInputSnapshot();
   if (app.keyCounters[KitKeyEscape] != 0) return 1;
   kitGetMousePosition(&app.mouseX, &app.mouseY);
-  if (app.errorState == 2) {
+  if (app.errorState == AllocationFailed) {
     drawAllocationBanner();
   } else {
     followFrame();
@@ -53,11 +53,11 @@ int loopPass() {
     drawFollowMessage();
     // Frames are not shown while a saved setup is applied; a banner raised on
     // the way ends the load, so that it shows.
-    if (app.errorState == 2) app.setupLoadState = 0;
+    if (app.errorState == AllocationFailed) app.setupLoadState = NoSetupLoad;
   }
-  if (app.keyCounters[KitKeyEnter] >= 1) app.errorState = 0;
+  if (app.keyCounters[KitKeyEnter] >= 1) app.errorState = NoError;
   // Frames computed while a saved setup is applied are not shown.
-  if (app.setupLoadState != 1) kitFlip();
+  if (app.setupLoadState != ApplyingSetup) kitFlip();
   return 0;
 }
 

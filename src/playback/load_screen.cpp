@@ -50,7 +50,7 @@ void confirmationLogic() {
       return;
     }
     app.screen = SplitScreen;
-    app.setupLoadState = 1;
+    app.setupLoadState = ApplyingSetup;
   } else if (buttonClicked(text(7), 360, 430, 3)) {
     app.subState = 1;
   }

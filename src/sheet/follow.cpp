@@ -140,7 +140,7 @@ void followFrame() {
   if (f.steadyFrames < kSettleFrames) ++f.steadyFrames;
   if (f.steadyFrames < kSettleFrames || sameStamp(f.seen, f.taken)) return;
   // Other screens wait; the newest content is taken once one of these shows.
-  if (app.setupLoadState == 1 || !(keepsCells(app.screen) || showsUncutSheet(app.screen))) return;
+  if (app.setupLoadState == ApplyingSetup || !(keepsCells(app.screen) || showsUncutSheet(app.screen))) return;
   takeSettledFile();
 }
 

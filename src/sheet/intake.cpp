@@ -139,7 +139,7 @@ int buildSheet(const DropInfo& drop) {
   ImageEntry* entry = makeSheetEntry(drop);
   if (!entry) {
     dropTakenFile();
-    app.errorState = 2;
+    app.errorState = AllocationFailed;
     return 0;
   }
   app.sheet = entry;

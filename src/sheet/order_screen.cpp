@@ -95,7 +95,7 @@ void pagesAndList() {
 }
 
 void takeStart() {
-  app.setupLoadState = 2;
+  app.setupLoadState = OrderStarted;
   kitClearScreen();  // nothing of this frame so far is shown
   app.screen = PlaybackScreen;
   app.sequence[kMaxSequenceEntries] = 0;
@@ -125,7 +125,7 @@ void orderScreenLogic(int left, int top, int right, int bottom, int cols, int ro
   }
   centreText(0, 160, text(5));
   const bool started = buttonClicked(text(5), app.anchorX, 390, 4) && sequenceEmpty == 0;
-  if (started || app.setupLoadState == 1) {
+  if (started || app.setupLoadState == ApplyingSetup) {
     takeStart();
     return;
   }

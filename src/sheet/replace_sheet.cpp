@@ -13,7 +13,7 @@ int replaceSheet(const DropInfo& drop) {
   if (!sheet || (slicing && !cells)) {
     std::free(sheet);
     kitDeleteGraphic(drop.handle);
-    app.errorState = 2;
+    app.errorState = AllocationFailed;
     return 0;
   }
   releaseSheet();

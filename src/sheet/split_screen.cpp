@@ -86,7 +86,7 @@ void takeNext() {
   const int count = app.cols * app.rows;
   ImageEntry* cells = sliceSheet(*app.sheet, app.cols, app.rows, app.sheet->sizeX, app.sheet->sizeY);
   if (!cells) {
-    app.errorState = 2;  // the banner; the counts stay for another try
+    app.errorState = AllocationFailed;  // the counts stay for another try
     return;
   }
   app.subState = app.sequenceCount < 55 ? 0 : 2;
@@ -94,7 +94,7 @@ void takeNext() {
   app.activeField = 0;
   app.editing = 0;
   adoptCells(cells, count);
-  if (app.setupLoadState == 1 && app.loadedCellFlags) {
+  if (app.setupLoadState == ApplyingSetup && app.loadedCellFlags) {
     for (int i = 0; i < count && i < app.loadedCellFlagCount; ++i) app.cells[i].flag = app.loadedCellFlags[i];
   }
 }
@@ -142,7 +142,7 @@ void splitScreenLogic() {
   // here: the press of a click lies outside the fields).
   const bool cellsLargeEnough = clicked && app.cols > 0 && app.rows > 0 && app.sheet->sizeX / app.cols > 1 &&
                                 app.sheet->sizeY / app.rows > 1;
-  if (cellsLargeEnough || app.setupLoadState == 1) takeNext();
+  if (cellsLargeEnough || app.setupLoadState == ApplyingSetup) takeNext();
 }
 
 void splitScreenDraw() {
