@@ -50,7 +50,7 @@ int main() {
   clickAt(480, 275);  // the loop switch, then 再　生: the animation runs all along
   clickAt(400, 405);
   headlessMoveMouse(600, 470);
-  if (app.screen != PlaybackScreen || app.playState != 3) {
+  if (app.screen != PlaybackScreen || app.playState != PlayingLoop) {
     std::fprintf(stderr, "frame: the playback screen was not reached (screen %d, play state %d)\n", app.screen, app.playState);
     return 1;
   }

@@ -34,6 +34,71 @@ enum SetupLoadState : int {
   OrderStarted = 2,   // the order screen was left by Start
 };
 
+// subState is the current screen's own state. Its values, by screen:
+// on DropScreen, and on ReinsertScreen for its message lines, what became of
+// the last drop.
+enum DropSubState : int {
+  DropWaiting = 0,
+  DropTooMany = 1,  // more than one file was dropped at once
+  DropRefused = 2,  // the dropped file was refused
+};
+enum ConfirmSubState : int {
+  ConfirmEntered = 0,     // the view rectangle is fitted in the first frame
+  ConfirmLoadFailed = 1,  // a saved setup could not be loaded: the load button does not react
+  ConfirmShown = 2,
+};
+// On OrderScreen, the page of the order list.
+enum OrderSubState : int {
+  OrderFirstPage = 0,       // turns to the second page by itself when the 55th entry is added
+  OrderSecondPage = 1,      // entries 55 to 108, with the "previous page" button
+  OrderFirstPageStays = 2,  // with the "next page" button
+};
+enum LoadSubState : int {
+  LoadListToRead = 0,
+  LoadListShown = 1,
+  LoadSizeError = 2,   // the list, saying that the entry chosen last is for another size
+  LoadConfirming = 3,  // the chosen entry's confirmation page
+};
+// The split, playback, comment and transparent screens have no sub-states;
+// they are entered with this.
+constexpr int kNoSubState = 0;
+
+// activeField: the split count field being edited.
+enum ActiveField : int {
+  NoField = 0,
+  AcrossField = 1,
+  DownField = 2,
+};
+
+// replaceMode: which image ReinsertScreen takes in the sheet's place.
+enum ReplaceMode : int {
+  ReplaceAny = 0,       // any image of the sheet's size
+  ReplaceSameFile = 1,  // after a transparent-colour pick: a file of the sheet's name
+  ReplaceMismatch = 2,  // as ReplaceSameFile, and the last drop did not match
+};
+
+// playState: whether the order plays, and the loop switch.
+enum PlayState : int {
+  StoppedLoopOff = 0,  // the first cell of the order shows
+  StoppedLoopOn = 1,
+  PlayingOnce = 2,  // stops at the end of the order
+  PlayingLoop = 3,
+};
+
+// commentStep: the comment entry, then the save.
+enum CommentStep : int {
+  CommentInputToMake = 0,
+  CommentTyping = 1,
+  CommentToSave = 2,  // the input has ended; the setup is saved in the next frame
+};
+
+// writeResult: the line the playback screen shows after a save.
+enum WriteResult : int {
+  NoWriteResult = 0,
+  SetupWritten = 1,
+  SetupWriteFailed = 2,
+};
+
 // One loaded image: the sheet, or one cell of it.
 struct ImageEntry {
   std::int32_t handle;
@@ -111,7 +176,7 @@ struct AppState {
   int cols = 1;
   int rows = 1;
   int typedDigit = -1;
-  int activeField = 0;
+  ActiveField activeField = NoField;
   int editing = 0;
   int caretX = 0;
   int layoutY = 0;
@@ -119,13 +184,13 @@ struct AppState {
   int cellArrayCount = 0;  // records in cells
   int sequence[kSequenceSlots] = {};
   int sequenceCount = 0;
-  int replaceMode = 0;
+  ReplaceMode replaceMode = ReplaceAny;
   int pickedRed = 0;
   int pickedGreen = 0;
   int pickedBlue = 0;
 
   // Playback, saving and loading
-  int playState = 0;
+  PlayState playState = StoppedLoopOff;
   int noOutline = 0;
   int sliderX = 0;
   int frameTick = 0;
@@ -134,8 +199,8 @@ struct AppState {
   int dragLastX = 0;
   int panelLeft = 0;
   int panelRight = 0;
-  int writeResult = 0;
-  int commentStep = 0;
+  WriteResult writeResult = NoWriteResult;
+  CommentStep commentStep = CommentInputToMake;
   int commentInput = 0;
   char commentText[100] = {};
   SavedSet savedSets[kMaxSavedSets] = {};

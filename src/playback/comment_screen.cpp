@@ -20,36 +20,36 @@ void saveWithComment() {
   kitDeleteTextInput(app.commentInput);
   app.commentInput = 0;
   if (app.commentText[0] == '\0') std::strcpy(app.commentText, fixedTexts.noComment);
-  app.writeResult = saveSetup() == 0 ? 1 : 2;
+  app.writeResult = saveSetup() == 0 ? SetupWritten : SetupWriteFailed;
   app.screen = PlaybackScreen;
-  app.commentStep = 0;
+  app.commentStep = CommentInputToMake;
 }
 
 }  // namespace
 
 void commentScreenLogic() {
   switch (app.commentStep) {
-    case 0:
+    case CommentInputToMake:
       app.commentInput = kitMakeTextInput(kCommentBytes, 0, 0, 0);
       kitActivateTextInput(app.commentInput);
-      app.commentStep = 1;
+      app.commentStep = CommentTyping;
       return;
-    case 1:
+    case CommentTyping:
       centreText(0, 640, text(2));
       if (buttonClicked(text(2), app.anchorX, 400, 2)) {
         kitDeleteTextInput(app.commentInput);
         app.commentInput = 0;
         app.screen = PlaybackScreen;
-        app.commentStep = 0;
+        app.commentStep = CommentInputToMake;
         return;
       }
       if (kitTextInputState(app.commentInput) != 0) {
-        app.commentStep = 2;  // saved in the next frame
+        app.commentStep = CommentToSave;
       } else {
         kitDrawTextInput(90, 270, app.commentInput);
       }
       return;
-    default:
+    case CommentToSave:
       saveWithComment();
       return;
   }

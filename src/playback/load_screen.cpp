@@ -16,21 +16,21 @@ namespace {
 const char* text(int column) { return ScreenTextTable[LoadScreen][column]; }
 
 void failToConfirmScreen() {
-  app.subState = 1;
+  app.subState = ConfirmLoadFailed;
   app.screen = ConfirmScreen;
 }
 
 void listLogic() {
   if (buttonClicked(text(2), 9, 25, 2)) {
     app.screen = ConfirmScreen;
-    app.subState = 0;
+    app.subState = ConfirmEntered;
     return;
   }
   bool chosen = false;
   for (int i = 1; i <= app.savedSetCount; ++i) {
     if (buttonClicked(fixedTexts.loadMarker, 10, 50 + 21 * i, i + 2)) {
       app.chosenEntry = i;
-      app.subState = 2;
+      app.subState = LoadSizeError;
       chosen = true;
     }
   }
@@ -40,19 +40,19 @@ void listLogic() {
     return;
   }
   const bool sameSize = app.sheet->sizeX == app.chosenSizeX && app.sheet->sizeY == app.chosenSizeY;
-  app.subState = sameSize ? 3 : 2;
+  app.subState = sameSize ? LoadConfirming : LoadSizeError;
 }
 
 void confirmationLogic() {
   if (buttonClicked(text(6), 240, 430, 2)) {
     if (readChosenSetup(app.chosenEntry) != 0) {
-      app.subState = 1;
+      app.subState = LoadListShown;
       return;
     }
     app.screen = SplitScreen;
     app.setupLoadState = ApplyingSetup;
   } else if (buttonClicked(text(7), 360, 430, 3)) {
-    app.subState = 1;
+    app.subState = LoadListShown;
   }
 }
 
@@ -145,15 +145,15 @@ void drawConfirmation() {
 
 void loadScreenLogic() {
   switch (app.subState) {
-    case 0:
+    case LoadListToRead:
       if (readSetupList() != 0) {
         failToConfirmScreen();
       } else {
-        app.subState = 1;
+        app.subState = LoadListShown;
       }
       return;
-    case 1:
-    case 2:
+    case LoadListShown:
+    case LoadSizeError:
       listLogic();
       return;
     default:
@@ -163,14 +163,14 @@ void loadScreenLogic() {
 }
 
 void loadScreenDraw() {
-  if (app.subState == 0) return;
-  if (app.subState == 3) {
+  if (app.subState == LoadListToRead) return;
+  if (app.subState == LoadConfirming) {
     drawConfirmation();
     return;
   }
   drawCentredText(0, 640, text(0), 20, app.fgColor);
   drawButton(text(2), 9, 25);
-  if (app.subState == 2) kitDrawText(510, 20, text(1), app.colorRed);
+  if (app.subState == LoadSizeError) kitDrawText(510, 20, text(1), app.colorRed);
   drawSetupRow(nullptr, 0);
   for (int r = 1; r <= app.savedSetCount; ++r) drawSetupRow(&app.savedSets[r - 1], r);
 }

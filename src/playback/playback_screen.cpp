@@ -46,7 +46,7 @@ void drawCell(int cellNumber) {
 }
 
 void playCells(const int* sequence) {
-  if (app.playState == 0 || app.playState == 1) {
+  if (app.playState == StoppedLoopOff || app.playState == StoppedLoopOn) {
     drawCell(sequence[0]);
     return;
   }
@@ -54,23 +54,23 @@ void playCells(const int* sequence) {
   if (index >= orderLength(sequence)) {
     app.frameTick = 0;
     index = 0;
-    if (app.playState == 2) app.playState = 0;
+    if (app.playState == PlayingOnce) app.playState = StoppedLoopOff;
   }
   drawCell(sequence[index]);
   ++app.frameTick;
 }
 
 void startOver() {
-  app.commentStep = 0;
-  app.writeResult = 0;
+  app.commentStep = CommentInputToMake;
+  app.writeResult = NoWriteResult;
   app.chosenEntry = 0;
   app.savedSetCount = 0;
   app.noOutline = 0;
-  app.playState = 0;
+  app.playState = StoppedLoopOff;
   app.editing = 0;
-  app.activeField = 0;
+  app.activeField = NoField;
   app.lightBackground = 0;
-  app.subState = 0;
+  app.subState = DropWaiting;
   app.screen = DropScreen;
   // The sheet and its cells go with their graphics: nothing shows them again.
   releaseSheet();
@@ -88,13 +88,15 @@ void runButtons(int* sequence) {
   const int mid = app.panelLeft + (app.panelRight - app.panelLeft) / 2;
   centreText(app.panelLeft, app.panelRight, text(3));
   if (buttonClicked(text(3), app.anchorX, 270, 2)) {
-    const int toggled[] = {1, 0, 3, 2};
-    app.playState = toggled[app.playState];
+    const PlayState loopSwitched[] = {StoppedLoopOn, StoppedLoopOff, PlayingLoop, PlayingOnce};
+    app.playState = loopSwitched[app.playState];
   }
   centreText(app.panelLeft, app.panelRight, text(4));
   if (buttonClicked(text(4), app.anchorX, 310, 3)) app.noOutline = app.noOutline == 0 ? 1 : 0;
   centreText(app.panelLeft, mid, text(5));
-  if (buttonClicked(text(5), app.anchorX, 400, 4)) app.playState = app.playState == 0 ? 2 : 3;
+  if (buttonClicked(text(5), app.anchorX, 400, 4)) {
+    app.playState = app.playState == StoppedLoopOff ? PlayingOnce : PlayingLoop;
+  }
   centreText(mid, app.panelRight, text(6));
   if (buttonClicked(text(6), app.anchorX, 400, 5)) {
     app.screen = OrderScreen;
@@ -108,8 +110,8 @@ void runButtons(int* sequence) {
   }
   centreText(0, 320, text(8));
   if (buttonClicked(text(8), app.anchorX, 430, 7)) {
-    app.writeResult = 0;
-    app.subState = 0;
+    app.writeResult = NoWriteResult;
+    app.subState = DropWaiting;
     app.screen = ReinsertScreen;
     sequence[kSequenceFlagSlot] = 0;
     return;
@@ -182,13 +184,13 @@ void playbackScreenDraw() {
   kitDrawBox(barLeft, 235, barLeft + 179, 244, app.fgColor, 0);
   kitDrawBox(app.sliderX - 10, 220, app.sliderX + 9, 259, app.fgColor, 1);
 
-  drawCheckRow(text(3), 270, app.playState == 1 || app.playState == 3);
+  drawCheckRow(text(3), 270, app.playState == StoppedLoopOn || app.playState == PlayingLoop);
   drawCheckRow(text(4), 310, app.noOutline == 1);
 
   centreText(app.panelLeft, middle, text(5));
   drawButton(text(5), app.anchorX, 400);
   centreText(middle, app.panelRight, text(6));
   drawButton(text(6), app.anchorX, 400);
-  if (app.writeResult == 1) drawCentredText(app.panelLeft, app.panelRight, text(9), 450, app.colorRed);
-  if (app.writeResult == 2) drawCentredText(app.panelLeft, app.panelRight, text(10), 450, app.colorRed);
+  if (app.writeResult == SetupWritten) drawCentredText(app.panelLeft, app.panelRight, text(9), 450, app.colorRed);
+  if (app.writeResult == SetupWriteFailed) drawCentredText(app.panelLeft, app.panelRight, text(10), 450, app.colorRed);
 }

@@ -9,14 +9,14 @@
 void confirmScreenLogic() {
   const char* const* texts = ScreenTextTable[ConfirmScreen];
   if (buttonClicked(texts[3], 250, 380, 2)) {
-    if (app.subState != 0) {
+    if (app.subState != ConfirmEntered) {
       app.screen = SplitScreen;
-      app.subState = 0;
+      app.subState = kNoSubState;
       return;
     }
   } else if (buttonClicked(texts[4], 360, 380, 3)) {
     app.screen = DropScreen;
-    app.subState = 0;
+    app.subState = DropWaiting;
     releaseSheet();
     // Nothing reads the discarded sheet's pixels any more.
     if (app.softImage != 0) kitDeletePixelImage(app.softImage);
@@ -24,17 +24,17 @@ void confirmScreenLogic() {
     return;
   }
   centreText(0, 640, texts[5]);
-  if (app.subState == 1) return;
+  if (app.subState == ConfirmLoadFailed) return;
   if (buttonClicked(texts[5], app.anchorX, 410, 4)) {
     app.screen = LoadScreen;
-    app.subState = 0;
+    app.subState = LoadListToRead;
   }
 }
 
 void confirmScreenDraw() {
-  if (app.subState == 0) {
+  if (app.subState == ConfirmEntered) {
     fitView();
-    app.subState = 2;
+    app.subState = ConfirmShown;
     return;
   }
   const char* const* texts = ScreenTextTable[ConfirmScreen];
@@ -48,7 +48,7 @@ void confirmScreenDraw() {
   drawButton(texts[4], 360, 380);
   centreText(0, 640, texts[5]);
   drawButton(texts[5], app.anchorX, 410);
-  if (app.subState == 1) {
+  if (app.subState == ConfirmLoadFailed) {
     drawCentredText(0, 640, texts[6], 440, app.colorRed);
   }
 }

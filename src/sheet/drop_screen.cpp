@@ -15,13 +15,13 @@ void dropScreenLogic() {
     // Without memory for the record the banner asks to try again, here.
     if (buildSheet(drop)) {
       app.screen = ConfirmScreen;
-      app.subState = 0;
+      app.subState = ConfirmEntered;
       kitAcceptDrops(0);
     } else {
       kitDeleteGraphic(drop.handle);
     }
   } else {
-    app.subState = 2;
+    app.subState = DropRefused;
   }
   kitForgetDrops();
   kitClearScreen();
@@ -29,6 +29,8 @@ void dropScreenLogic() {
 
 void dropScreenDraw() {
   drawCentredText(0, 640, ScreenTextTable[DropScreen][app.subState], 230, app.fgColor);
-  if (app.subState == 1 || app.subState == 2) drawCentredText(0, 640, ScreenTextTable[DropScreen][3], 120, app.fgColor);
-  if (app.subState == 2) drawCentredText(0, 640, ScreenTextTable[DropScreen][4], 140, app.fgColor);
+  if (app.subState == DropTooMany || app.subState == DropRefused) {
+    drawCentredText(0, 640, ScreenTextTable[DropScreen][3], 120, app.fgColor);
+  }
+  if (app.subState == DropRefused) drawCentredText(0, 640, ScreenTextTable[DropScreen][4], 140, app.fgColor);
 }

@@ -32,7 +32,7 @@ bool takeOneDrop(DropInfo& drop, int& pixelImage) {
   std::memcpy(drop.name, name.c_str(), name.size());
   if (!hasImageExtension(drop.name)) return false;
   const bool replacing = app.screen == ReinsertScreen && app.sheet;
-  if (replacing && app.replaceMode != 0 && namesDiffer(drop.name, app.sheet->name)) return false;
+  if (replacing && app.replaceMode != ReplaceAny && namesDiffer(drop.name, app.sheet->name)) return false;
 
   if (!loadImageFile(path, drop, pixelImage)) return false;
   kitGetMousePosition(&drop.X, &drop.Y);
@@ -51,7 +51,7 @@ bool takeOneDrop(DropInfo& drop, int& pixelImage) {
 int oneDropWaiting() {
   const int waiting = kitDropCount();
   if (waiting >= 2) {
-    app.subState = 1;
+    app.subState = DropTooMany;
     kitForgetDrops();
     kitClearScreen();
   }

@@ -76,19 +76,19 @@ void listEntries(int first, int last) {
 }
 
 void pagesAndList() {
-  if (app.subState == 1) {
+  if (app.subState == OrderSecondPage) {
     if (app.sequenceCount < kEntriesPerPage + 1) {
-      app.subState = 0;
+      app.subState = OrderFirstPage;
     } else if (buttonClicked(fixedTexts.previousPage, 330, 100, 3)) {
-      app.subState = 2;
+      app.subState = OrderFirstPageStays;
     } else {
       listEntries(kEntriesPerPage, app.sequenceCount - 1);
     }
     return;
   }
-  if ((app.subState == 0 && app.sequenceCount == kEntriesPerPage + 1) ||
+  if ((app.subState == OrderFirstPage && app.sequenceCount == kEntriesPerPage + 1) ||
       (app.sequenceCount >= kEntriesPerPage + 1 && buttonClicked(fixedTexts.nextPage, 600, 100, 2))) {
-    app.subState = 1;
+    app.subState = OrderSecondPage;
   } else {
     listEntries(0, (app.sequenceCount < kEntriesPerPage ? app.sequenceCount : kEntriesPerPage) - 1);
   }
@@ -100,13 +100,13 @@ void takeStart() {
   app.screen = PlaybackScreen;
   app.sequence[kMaxSequenceEntries] = 0;
   app.sliderX = -1;
-  app.playState = 0;
+  app.playState = StoppedLoopOff;
   app.noOutline = 0;
 }
 
 void goBack() {
   app.screen = SplitScreen;
-  app.subState = 0;
+  app.subState = kNoSubState;
   for (int slot = 0; slot < kSequenceSlots && app.sequence[slot] != 0; ++slot) app.sequence[slot] = 0;
   app.sequenceCount = 0;
   freeCells();
@@ -138,8 +138,8 @@ void orderScreenDraw() {
   drawCentredText(0, 640, text(1), 50, app.fgColor);
   drawCentredText(0, 640, text(2), 70, app.fgColor);
   kitDrawText(330, 120, text(3), app.fgColor);
-  if (app.subState == 1) drawButton(fixedTexts.previousPage, 330, 100);
-  if (app.subState == 2) drawButton(fixedTexts.nextPage, 600, 100);
+  if (app.subState == OrderSecondPage) drawButton(fixedTexts.previousPage, 330, 100);
+  if (app.subState == OrderFirstPageStays) drawButton(fixedTexts.nextPage, 600, 100);
   if (app.sequence[kSequenceFlagSlot] == 1 && app.sequenceCount == 0) {
     drawCentredText(350, 600, text(7), 100, app.colorRed);
   } else if (app.sequenceCount == kMaxSequenceEntries) {

@@ -17,9 +17,9 @@ void reinsertScreenLogic() {
   kitAcceptDrops(1);
   centreText(0, 640, text(1));
   if (buttonClicked(text(1), app.anchorX, 400, 2)) {
-    if (app.replaceMode != 0) {
+    if (app.replaceMode != ReplaceAny) {
       app.screen = TransparentScreen;
-      app.replaceMode = 0;
+      app.replaceMode = ReplaceAny;
     } else {
       app.screen = PlaybackScreen;
     }
@@ -33,31 +33,31 @@ void reinsertScreenLogic() {
     // a colour pick always reads the pixels shown.
     if (replaceSheet(drop)) {
       keepTakenFile();
-      app.replaceMode = 0;
+      app.replaceMode = ReplaceAny;
       app.screen = PlaybackScreen;
-      app.subState = 0;
+      app.subState = kNoSubState;
       kitAcceptDrops(0);
     } else {
       dropTakenFile();
     }
   } else {
-    if (app.replaceMode != 0) app.replaceMode = 2;
-    app.subState = 2;
+    if (app.replaceMode != ReplaceAny) app.replaceMode = ReplaceMismatch;
+    app.subState = DropRefused;
   }
   kitForgetDrops();
   kitClearScreen();
 }
 
 void reinsertScreenDraw() {
-  if (app.replaceMode != 0) {
+  if (app.replaceMode != ReplaceAny) {
     drawCentredText(0, 640, text(2), 200, app.fgColor);
-    if (app.replaceMode == 2) drawCentredText(0, 640, text(3), 280, app.fgColor);
+    if (app.replaceMode == ReplaceMismatch) drawCentredText(0, 640, text(3), 280, app.fgColor);
   } else {
     centreText(0, 640, fixedTexts.acrossTemplate);
     kitDrawFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
     kitDrawFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
     drawCentredText(0, 640, text(0), 270, app.fgColor);
-    if (app.subState != 0) {
+    if (app.subState != DropWaiting) {
       drawCentredText(0, 640, ScreenTextTable[DropScreen][app.subState], 290, app.fgColor);
       drawCentredText(0, 640, ScreenTextTable[DropScreen][3], 310, app.fgColor);
     }

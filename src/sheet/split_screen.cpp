@@ -26,20 +26,20 @@ int numberWidth(int n) { return kitFormatTextWidth(fixedTexts.number, n); }
 
 void activateFields(int x0) {
   if (pressQuery(x0, kFieldRowY, x0 + 45, kFieldRowY + 20, LeftSlot) == PressDown) {
-    app.activeField = 1;
+    app.activeField = AcrossField;
     app.editing = 0;
   } else if (pressQuery(x0 + 71, kFieldRowY, x0 + 116, kFieldRowY + 20, LeftSlot) == PressDown) {
-    app.activeField = 2;
+    app.activeField = DownField;
     app.editing = 0;
   } else if (app.keyCounters[kLeftButtonSlot] == 1 || wentDown(KitKeyEnter)) {
-    app.activeField = 0;
+    app.activeField = NoField;
     app.editing = 0;
   }
 }
 
 void editActiveField(int x0, int width) {
-  int& n = app.activeField == 1 ? app.cols : app.rows;
-  const int base = app.activeField == 1 ? x0 : x0 + 71;
+  int& n = app.activeField == AcrossField ? app.cols : app.rows;
+  const int base = app.activeField == AcrossField ? x0 : x0 + 71;
   const int rightEnd = base + 36;
   const int leftEdge = rightEnd - width;
   if (app.editing == 0) {
@@ -89,9 +89,9 @@ void takeNext() {
     app.errorState = AllocationFailed;  // the counts stay for another try
     return;
   }
-  app.subState = app.sequenceCount < 55 ? 0 : 2;
+  app.subState = app.sequenceCount < 55 ? OrderFirstPage : OrderFirstPageStays;
   app.screen = OrderScreen;
-  app.activeField = 0;
+  app.activeField = NoField;
   app.editing = 0;
   adoptCells(cells, count);
   if (app.setupLoadState == ApplyingSetup && app.loadedCellFlags) {
@@ -122,8 +122,8 @@ void splitScreenLogic() {
   activateFields(x0);
   spinArrows(x0 + 45, kFieldRowY, x0 + 54, kFieldRowY + 20, app.cols);
   spinArrows(x0 + 116, kFieldRowY, x0 + 125, kFieldRowY + 20, app.rows);
-  if (app.activeField != 0) editActiveField(x0, app.activeField == 1 ? widthCols : widthRows);
-  if (app.activeField == 0) {
+  if (app.activeField != NoField) editActiveField(x0, app.activeField == AcrossField ? widthCols : widthRows);
+  if (app.activeField == NoField) {
     if (app.cols == 0) {
       app.cols = 1;
     } else if (app.rows == 0) {
@@ -133,7 +133,7 @@ void splitScreenLogic() {
   centreText(0, 640, text(8));
   if (buttonClicked(text(8), app.anchorX, 440, 2)) {
     app.screen = ConfirmScreen;
-    app.subState = 0;
+    app.subState = ConfirmEntered;
     return;
   }
   centreText(0, 640, text(6));
@@ -171,7 +171,7 @@ void splitScreenDraw() {
   const char* number = fixedTexts.number;
   const bool caretShown = app.frameTick >= 30 || app.keyCounters[KitKeyRight] >= 30;
   switch (app.activeField) {
-    case 0:
+    case NoField:
       app.layoutY = kFieldRowY;
       kitDrawBox(x0, y0, x0 + 44, y0 + 19, app.fgColor, 0);
       kitDrawBox(x0 + 71, y0, x0 + 115, y0 + 19, app.fgColor, 0);
@@ -179,7 +179,7 @@ void splitScreenDraw() {
       kitDrawFormatText(x0 + 36 - widthCols, y0 + 3, app.fgColor, number, app.cols);
       kitDrawFormatText(x0 + 107 - widthRows, y0 + 3, app.fgColor, number, app.rows);
       return;
-    case 1:
+    case AcrossField:
       kitDrawBox(x0, y0, x0 + 44, y0 + 19, app.fgColor, 1);
       kitDrawText(x0 + 54, y0 + 3, fixedTexts.times, app.fgColor);
       kitDrawBox(x0 + 71, y0, x0 + 115, y0 + 19, app.fgColor, 0);
@@ -193,7 +193,7 @@ void splitScreenDraw() {
       if (caretShown) kitDrawLine(app.caretX, 300, app.caretX, 320, app.bgColor, 1);
       kitDrawFormatText(x0 + 107 - widthRows, y0 + 3, app.fgColor, number, app.rows);
       return;
-    default:
+    case DownField:
       kitDrawBox(x0, y0, x0 + 44, y0 + 19, app.fgColor, 0);
       kitDrawText(x0 + 54, y0 + 3, fixedTexts.times, app.fgColor);
       kitDrawBox(x0 + 71, y0, x0 + 115, y0 + 19, app.fgColor, 1);

@@ -32,9 +32,9 @@ void transparentScreenLogic() {
                       app.mouseY <= app.viewBottom;
   if (app.keyCounters[kLeftButtonSlot] == 1 && inView) {
     pickColour();
-    app.replaceMode = 1;
+    app.replaceMode = ReplaceSameFile;
     app.screen = ReinsertScreen;
-    app.subState = 0;
+    app.subState = DropWaiting;
     return;
   }
   centreText(0, 640, text(1));
