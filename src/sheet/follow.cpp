@@ -18,8 +18,6 @@ constexpr int kSettleFrames = 10;
 constexpr int kMessageX = 9;
 constexpr int kMessageY = 460;
 
-enum FollowMessage { NoMessage = 0, SizeDiffers = 1, Unreadable = 2, Missing = 3 };
-
 // One stat, no open: a named pipe or a directory in the file's place is seen
 // for what it is without blocking on it.
 FileStamp stampOf(const char* path) {
@@ -50,7 +48,7 @@ bool keepsCells(int screen) {
 // Screens that show the sheet before it is cut: any image can take its place.
 bool showsUncutSheet(int screen) { return screen == ConfirmScreen || screen == SplitScreen; }
 
-void showMessage(int message) {
+void showMessage(FollowMessage message) {
   app.follow.message = message;
   app.follow.messageScreen = app.screen;
 }
@@ -61,12 +59,12 @@ void takeSettledFile() {
   const FileStamp tried = f.seen;
   if (!tried.exists) {
     f.taken = tried;
-    showMessage(Missing);
+    showMessage(FollowMissing);
     return;
   }
   if (!tried.regular) {
     f.taken = tried;
-    showMessage(Unreadable);
+    showMessage(FollowUnreadable);
     return;
   }
   DropInfo drop{};
@@ -85,7 +83,7 @@ void takeSettledFile() {
   }
   f.taken = tried;
   if (!loaded) {
-    showMessage(Unreadable);
+    showMessage(FollowUnreadable);
     return;
   }
   const bool cut = keepsCells(app.screen);
@@ -94,7 +92,7 @@ void takeSettledFile() {
     kitDeletePixelImage(pixelImage);
     f.differingSizeX = drop.sizeX;
     f.differingSizeY = drop.sizeY;
-    showMessage(SizeDiffers);
+    showMessage(FollowSizeDiffers);
     return;
   }
   drop.X = app.sheet->X;
@@ -108,7 +106,7 @@ void takeSettledFile() {
   adoptSoftImage(pixelImage);
   if (!cut) fitView();
   ++f.reloads;
-  f.message = NoMessage;
+  f.message = FollowNoMessage;
 }
 
 }  // namespace
@@ -125,7 +123,7 @@ void followSheetFile(const char* path) {
   f.seen = stampOf(path);
   f.taken = f.seen;
   f.steadyFrames = 0;
-  f.message = NoMessage;
+  f.message = FollowNoMessage;
 }
 
 void followFrame() {
@@ -149,13 +147,13 @@ bool followPending() { return !sameStamp(app.follow.seen, app.follow.taken); }
 void drawFollowMessage() {
   FollowState& f = app.follow;
   // The line belongs to the screen it was raised on.
-  if (f.message != NoMessage && app.screen != f.messageScreen) f.message = NoMessage;
-  if (!f.active || f.message == NoMessage) return;
-  if (f.message == SizeDiffers) {
+  if (f.message != FollowNoMessage && app.screen != f.messageScreen) f.message = FollowNoMessage;
+  if (!f.active || f.message == FollowNoMessage) return;
+  if (f.message == FollowSizeDiffers) {
     kitDrawFormatText(kMessageX, kMessageY, app.colorRed, fixedTexts.followSizeDiffers, f.differingSizeX,
                       f.differingSizeY);
   } else {
-    kitDrawText(kMessageX, kMessageY, f.message == Unreadable ? fixedTexts.followUnreadable : fixedTexts.followMissing,
-                app.colorRed);
+    const char* line = f.message == FollowUnreadable ? fixedTexts.followUnreadable : fixedTexts.followMissing;
+    kitDrawText(kMessageX, kMessageY, line, app.colorRed);
   }
 }

@@ -14,11 +14,19 @@ struct FileStamp {
   unsigned long long device = 0;
 };
 
+// The red line saying why the followed file was not taken.
+enum FollowMessage : int {
+  FollowNoMessage = 0,
+  FollowSizeDiffers = 1,
+  FollowUnreadable = 2,
+  FollowMissing = 3,
+};
+
 struct FollowState {
   int active = 0;
   std::string path;  // the sheet's file (UTF-8); empty until a sheet is taken
   int reloads = 0;
-  int message = 0;  // the red line: 0 none, 1 size differs, 2 unreadable, 3 missing
+  FollowMessage message = FollowNoMessage;
   int messageScreen = 0;  // the screen the line belongs to
   int differingSizeX = 0;
   int differingSizeY = 0;
