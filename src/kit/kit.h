@@ -123,7 +123,9 @@ int kitShowPointer(int show);
 // --- one-line text input ------------------------------------------------------------
 int kitMakeTextInput(int maxBytes, int cancelAllowed, int singleByteOnly, int digitsOnly);
 int kitActivateTextInput(int input);
-// 0 editing, 1 ended with Enter, 2 cancelled, -1 no such input.
+enum { KitTextInputEditing = 0, KitTextInputEnded = 1, KitTextInputCancelled = 2 };
+// KitTextInputEditing, KitTextInputEnded (with Enter) or KitTextInputCancelled;
+// -1 for no such input.
 int kitTextInputState(int input);
 int kitDrawTextInput(int x, int y, int input);
 // Copies the text (cp932, zero-terminated) into a buffer of bufferSize bytes.

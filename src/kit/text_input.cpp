@@ -16,7 +16,7 @@ struct TextInput {
   bool cancelAllowed = false;
   bool singleByteOnly = false;
   bool digitsOnly = false;
-  int state = 0;  // 0 editing, 1 ended with Enter, 2 cancelled
+  int state = KitTextInputEditing;
   std::string text;
   size_t caret = 0;  // byte offset, always on a character boundary
 };
@@ -119,12 +119,12 @@ void textInputKey(TextInputKey key) {
       input->caret = nextBoundary(input->text, input->caret);
       break;
     case TextInputKey::Enter:
-      input->state = 1;
+      input->state = KitTextInputEnded;
       activeInput = 0;
       break;
     case TextInputKey::Escape:
       if (input->cancelAllowed) {
-        input->state = 2;
+        input->state = KitTextInputCancelled;
         activeInput = 0;
       }
       break;
@@ -158,7 +158,7 @@ int kitMakeTextInput(int maxBytes, int cancelAllowed, int singleByteOnly, int di
 int kitActivateTextInput(int handle) {
   TextInput* input = inputByHandle(handle);
   if (!input) return -1;
-  input->state = 0;
+  input->state = KitTextInputEditing;
   activeInput = handle;
   caretBlinkTick = 0;
   return 0;

@@ -43,7 +43,7 @@ void commentScreenLogic() {
         app.commentStep = CommentInputToMake;
         return;
       }
-      if (kitTextInputState(app.commentInput) != 0) {
+      if (kitTextInputState(app.commentInput) != KitTextInputEditing) {
         app.commentStep = CommentToSave;
       } else {
         kitDrawTextInput(90, 270, app.commentInput);
