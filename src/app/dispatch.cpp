@@ -38,7 +38,7 @@ void dispatchFrame() {
   // A screen that takes drops takes them from the moment it is current, so a
   // file dropped right after the button that led there is not lost.
   if (app.screen == DropScreen || app.screen == ReinsertScreen) kitAcceptDrops(1);
-  const char* backgroundButton = ScreenTextTable[0][5];
+  const char* backgroundButton = ScreenTextTable[DropScreen][kBackgroundButtonColumn];
   if (buttonClicked(backgroundButton, 9, 3, 1)) app.lightBackground = app.lightBackground == 0 ? 1 : 0;
   drawButton(backgroundButton, 9, 3);
   drawScreen();

@@ -30,7 +30,9 @@ void dropScreenLogic() {
 void dropScreenDraw() {
   drawCentredText(0, 640, ScreenTextTable[DropScreen][app.subState], 230, app.fgColor);
   if (app.subState == DropTooMany || app.subState == DropRefused) {
-    drawCentredText(0, 640, ScreenTextTable[DropScreen][3], 120, app.fgColor);
+    drawCentredText(0, 640, ScreenTextTable[DropScreen][kInsertAgainColumn], 120, app.fgColor);
   }
-  if (app.subState == DropRefused) drawCentredText(0, 640, ScreenTextTable[DropScreen][4], 140, app.fgColor);
+  if (app.subState == DropRefused) {
+    drawCentredText(0, 640, ScreenTextTable[DropScreen][kRenameHintColumn], 140, app.fgColor);
+  }
 }

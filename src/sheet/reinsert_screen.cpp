@@ -59,7 +59,7 @@ void reinsertScreenDraw() {
     drawCentredText(0, 640, text(0), 270, app.fgColor);
     if (app.subState != DropWaiting) {
       drawCentredText(0, 640, ScreenTextTable[DropScreen][app.subState], 290, app.fgColor);
-      drawCentredText(0, 640, ScreenTextTable[DropScreen][3], 310, app.fgColor);
+      drawCentredText(0, 640, ScreenTextTable[DropScreen][kInsertAgainColumn], 310, app.fgColor);
     }
   }
   centreText(0, 640, text(1));

@@ -6,6 +6,11 @@ constexpr int kTextColumns = 13;
 
 // Row = screen, column 0 = the screen's heading. Empty cells are null.
 extern const char* ScreenTextTable[kTextRows][kTextColumns];
+// DropScreen's row: columns 0 to 2 are chosen by the drop's sub-state; these
+// are read by name, on other screens too.
+constexpr int kInsertAgainColumn = 3;       // "insert one image again", after a drop failed
+constexpr int kRenameHintColumn = 4;        // "try a name of half-width letters", after a refusal
+constexpr int kBackgroundButtonColumn = 5;  // the background colour button of every screen
 
 // Texts drawn or used outside the table.
 struct FixedTexts {
