@@ -85,6 +85,10 @@ enum PlayState : int {
   PlayingLoop = 3,
 };
 
+// sliderX from the order screen's Start until the playback screen's first
+// drawing places the speed knob in the middle of its bar.
+constexpr int kSliderNotPlaced = -1;
+
 // commentStep: the comment entry, then the save.
 enum CommentStep : int {
   CommentInputToMake = 0,

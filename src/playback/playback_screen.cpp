@@ -177,7 +177,7 @@ void playbackScreenDraw() {
   drawCentredText(app.panelLeft, app.panelRight, text(2), 180, app.fgColor);
   const int middle = app.panelLeft + (app.panelRight - app.panelLeft) / 2;
   const int barLeft = middle - 90;
-  if (app.sliderX == -1) {
+  if (app.sliderX == kSliderNotPlaced) {
     app.sliderX = middle;
     app.sliderLeft = barLeft;
   }

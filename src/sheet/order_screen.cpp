@@ -99,7 +99,7 @@ void takeStart() {
   kitClearScreen();  // nothing of this frame so far is shown
   app.screen = PlaybackScreen;
   app.sequence[kMaxSequenceEntries] = 0;
-  app.sliderX = -1;
+  app.sliderX = kSliderNotPlaced;
   app.playState = StoppedLoopOff;
   app.noOutline = 0;
 }
