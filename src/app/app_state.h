@@ -110,7 +110,8 @@ struct ImageEntry {
   std::int32_t Y;
   std::int32_t sizeX;
   std::int32_t sizeY;
-  std::int32_t flag;
+  std::int32_t flag;         // cell: 1 while the cell is registered in the play order
+  std::int32_t fillsWindow;  // sheet: 1 when it is exactly 640 x 480, the window's size
   char name[100];
   ImageEntry* next;
 };

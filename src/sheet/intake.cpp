@@ -126,7 +126,7 @@ ImageEntry* makeSheetEntry(const DropInfo& drop) {
   entry->sizeX = drop.sizeX;
   entry->sizeY = drop.sizeY;
   if (drop.sizeX == 640 && drop.sizeY == 480) {
-    entry->flag = 1;
+    entry->fillsWindow = 1;
   } else {
     entry->X = drop.X;
     entry->Y = drop.Y;
