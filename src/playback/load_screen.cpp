@@ -28,7 +28,7 @@ void listLogic() {
   }
   bool chosen = false;
   for (int i = 1; i <= app.savedSetCount; ++i) {
-    if (buttonClicked(fixedTexts.loadMarker, 10, 50 + 21 * i, i + 2)) {
+    if (buttonClicked(nullptr, 10, 50 + 21 * i, i + 2, ButtonListRow)) {
       app.chosenEntry = i;
       app.subState = LoadSizeError;
       chosen = true;

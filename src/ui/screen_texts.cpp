@@ -73,7 +73,6 @@ int loadScreenTexts() {
       {&fixedTexts.sizeTitle, "サイズ"},
       {&fixedTexts.countsTitle, "分割数"},
       {&fixedTexts.ellipsis, "..."},
-      {&fixedTexts.loadMarker, "LOAD"},
       {&fixedTexts.noComment, "No Comment"},
       {&fixedTexts.followSizeDiffers, "サイズが変わったため読み込めません(新しいサイズ：%d×%d)"},
       {&fixedTexts.followUnreadable, "画像ファイルと認識できないため読み込めません"},

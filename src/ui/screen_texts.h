@@ -30,7 +30,6 @@ struct FixedTexts {
   const char* sizeTitle;
   const char* countsTitle;
   const char* ellipsis;
-  const char* loadMarker;  // "LOAD": selects the list row geometry of buttonClicked
   const char* noComment;
   // The red line of a followed file that could not be taken.
   const char* followSizeDiffers;  // with the file's new width and height

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "app/app_state.h"
 #include "kit/kit.h"
 #include "ui/screen_texts.h"
@@ -53,8 +51,8 @@ void drawButton(const char* text, int x, int y) {
   kitDrawText(x, y, text, hovered ? app.bgColor : app.fgColor);
 }
 
-int buttonClicked(const char* text, int x, int y, int buttonId) {
-  if (std::strcmp(text, fixedTexts.loadMarker) == 0) {
+int buttonClicked(const char* text, int x, int y, int buttonId, int options) {
+  if (options & ButtonListRow) {
     return trackClick(x, y, 630, y + 21, buttonId) == ClickFired ? 1 : 0;
   }
   int width = kitFormatTextWidth(fixedTexts.plain, text);

@@ -18,6 +18,13 @@ int heldLong(int counter);
 int pressQuery(int x1, int y1, int x2, int y2, int slot);
 int trackClick(int x1, int y1, int x2, int y2, int buttonId);
 void drawButton(const char* text, int x, int y);
-int buttonClicked(const char* text, int x, int y, int buttonId);
+// Options of buttonClicked, or-ed together.
+enum ButtonOption {
+  ButtonPlain = 0,
+  // The click area is a row of the saved-setup list, from (x, y) to the list's
+  // right edge and 21 pixels down; text is not used and nothing is measured.
+  ButtonListRow = 1 << 0,
+};
+int buttonClicked(const char* text, int x, int y, int buttonId, int options = ButtonPlain);
 void drawTripleFrame(int left, int top, int right, int bottom);
 void spinArrows(int x1, int y1, int x2, int y2, int& value);
