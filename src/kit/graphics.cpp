@@ -2,7 +2,6 @@
 // graphics and pixel images share by reference count; a graphic is a small
 // record naming a rectangle of a store and the transparent colour it was made
 // with, so cutting a sheet into cells copies no pixels.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "kit/canvas.h"
 #include "kit/kit.h"
+#include "kit/files.h"
 #include "kit/kit_state.h"
 #include "kit/readers/image_readers.h"
 
@@ -50,7 +50,7 @@ std::vector<int> freePixelImages;
 // same file can share that decode.
 struct RecentDecode {
   std::string path;
-  struct stat identity {};
+  FileStamp stamp;
   int store = -1;
 };
 RecentDecode recentDecode;
@@ -98,11 +98,6 @@ const GraphicRecord* graphicByHandle(int handle) {
   return record.store >= 0 ? &record : nullptr;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 // Mixes one source pixel onto the target under the draw's weight; pixels of the
 // graphic's transparent colour are left out.
 inline void putPixel(std::uint32_t& target, std::uint32_t source, std::uint32_t weight, bool skipColor,
@@ -133,13 +128,13 @@ void graphicsEnd() {
 int kitLoadGraphic(const char* path) {
   recentDecode = RecentDecode{};
   if (!path) return -1;
-  struct stat identity {};
-  if (stat(path, &identity) != 0) return -1;
+  const FileStamp stamp = fileStamp(path);
+  if (stamp.kind != FileKind::Regular) return -1;
   DecodedImage image;
   if (!decodeImageFile(path, image)) return -1;
   int store = addStore(image);
   int handle = addGraphic(GraphicRecord{store, 0, 0, image.width, image.height, kitState().transparentColor});
-  recentDecode = RecentDecode{path, identity, store};
+  recentDecode = RecentDecode{path, stamp, store};
   return handle;
 }
 
@@ -234,9 +229,7 @@ int kitDrawStretchedGraphic(int x1, int y1, int x2, int y2, int graphic, int tra
 int kitLoadPixelImage(const char* path) {
   if (!path) return -1;
   int store = -1;
-  struct stat identity {};
-  if (recentDecode.store >= 0 && recentDecode.path == path && stat(path, &identity) == 0 &&
-      sameFile(identity, recentDecode.identity)) {
+  if (recentDecode.store >= 0 && recentDecode.path == path && fileStamp(path) == recentDecode.stamp) {
     store = recentDecode.store;  // the graphic of this file was just decoded: share it
   } else {
     DecodedImage image;

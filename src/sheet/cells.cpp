@@ -1,11 +1,9 @@
 #include "sheet/cells.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
 #include <cstdlib>
 
 #include "kit/kit.h"
+#include "kit/memory.h"
 
 namespace {
 
@@ -14,12 +12,7 @@ namespace {
 ImageEntry* allocateRecords(size_t count) {
   auto* records = static_cast<ImageEntry*>(std::calloc(count, sizeof(ImageEntry)));
   const size_t bytes = count * sizeof(ImageEntry);
-  if (records && bytes >= (8u << 20)) {
-    const std::uintptr_t pageSize = 4096;
-    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(records) + pageSize - 1) & ~(pageSize - 1);
-    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(records) + bytes;
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-  }
+  if (records && bytes >= (8u << 20)) kitAdviseHugePages(records, bytes);
   return records;
 }
 

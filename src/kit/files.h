@@ -1,0 +1,118 @@
+// The files door: the only code that looks at, opens, reads, saves, renames or
+// removes a file, or lists a folder. One backend per platform (files_posix.cpp);
+// the rest of the program names files by their paths and never sees the
+// system's calls.
+//
+// A failure's reason names the path it concerns and says what went wrong in
+// the system's words, ready to print: "walk.png: No such file or directory".
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kit/status.h"
+
+// --- looking at a name --------------------------------------------------------
+
+enum class FileKind {
+  Missing,      // nothing has the name
+  Unreachable,  // the name cannot be looked at: no permission, a loop of links
+  Regular,
+  Folder,
+  Other,  // a named pipe, a device, a socket
+};
+
+// A file as one look at its name saw it, without opening it: a named pipe or a
+// folder in the file's place is seen for what it is without waiting on it. Two
+// looks at an unchanged file give equal stamps; any change to it, or another
+// file put in its place, gives a different one.
+struct FileStamp {
+  FileKind kind = FileKind::Missing;
+  long long size = 0;
+  long long modifiedSeconds = 0;
+  long long modifiedNanoseconds = 0;
+  unsigned long long fileId = 0;    // which file of its volume
+  unsigned long long volumeId = 0;  // which volume
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp fileStamp(const char* path);
+
+// path made absolute against the working directory; path itself when that
+// cannot be done.
+std::string absolutePath(const std::string& path);
+
+// --- reading --------------------------------------------------------------------
+
+// Opens a regular file for reading, at once: a named pipe, a folder or a device
+// is refused without being waited on ("not a regular file", "Is a directory"),
+// also when it takes the name between the look and the opening.
+Status openRegularFile(const char* path, std::FILE*& file);
+// Whether openRegularFile would take the file now; nothing stays open.
+Status checkRegularFile(const char* path);
+// A regular file's bytes, read whole.
+Status readWholeFile(const char* path, std::string& bytes);
+// Opens a file for reading as it stands, whatever kind it is.
+Status openForReading(const char* path, std::FILE*& file);
+
+// --- writing --------------------------------------------------------------------
+
+// Opens path for writing from its start, made empty, created when missing.
+Status openForWriting(const char* path, std::FILE*& file);
+// Closes a file opened by openForWriting. A write that failed on the way (a
+// full disk) shows here, as the reason of the failure.
+Status closeWrittenFile(std::FILE* file, const char* path);
+
+// A file saved whole or not at all: written under a temporary name beside
+// path, and put in path's place only once it is complete and on the disk.
+// Until then path is as it was, whatever fails.
+struct FileSave {
+  std::FILE* file = nullptr;  // the temporary file, open for writing
+  std::string path;
+  std::string tempPath;
+};
+// Opens a temporary file of a new name, in path's folder, with the permissions
+// any new file of the user's gets.
+Status beginSave(const char* path, FileSave& save);
+// Opens tempPath, a fixed name, as the temporary file.
+Status beginSave(const char* path, const char* tempPath, FileSave& save);
+// Flushes the temporary file to the disk, closes it and renames it over path.
+// On failure the temporary file is removed, and the reason names path.
+Status finishSave(FileSave& save);
+// Closes and removes the temporary file; path is left as it was.
+void abandonSave(FileSave& save);
+
+// --- renaming, removing, folders -----------------------------------------------
+
+// Moves from over to, replacing what to named; the reason names to.
+Status renameFile(const char* from, const char* to);
+Status removeFile(const char* path);
+// A new empty folder of a new name beside path, with the permissions any new
+// folder of the user's gets.
+Status makeTempFolder(const char* path, std::string& folder);
+// The names in a folder, "." and ".." left out.
+Status listFolder(const char* folder, std::vector<std::string>& names);
+// Removes a folder the program made and the files in it, as far as it can.
+void removeFolderAndFiles(const char* folder);
+
+// --- the seam ---------------------------------------------------------------------
+
+// The steps through which the door opens, syncs, renames and removes. A
+// program or a test may put its own in place, for instance to make a save's
+// sync fail as a failing disk would; writes go to the streams that the opening
+// steps hand out, so a stream of the test's own can fail them too.
+// setFileHooks(systemFileHooks()) puts the system's steps back.
+struct FileHooks {
+  Status (*openRegular)(const char* path, std::FILE*& file);
+  Status (*openForReading)(const char* path, std::FILE*& file);
+  Status (*openForWriting)(const char* path, std::FILE*& file);
+  // What was handed to the system for file (flushed), on the disk; the reason names path.
+  Status (*syncToDisk)(std::FILE* file, const char* path);
+  // The reason names to, the name being replaced.
+  Status (*rename)(const char* from, const char* to);
+  Status (*remove)(const char* path);
+};
+
+FileHooks systemFileHooks();
+void setFileHooks(const FileHooks& hooks);

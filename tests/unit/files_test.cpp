@@ -1,0 +1,153 @@
+// The kit's files door: what it refuses to open, what its stamp sees, and that a
+// save is whole or not at all whichever step fails, with faults put in through
+// its hooks.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "kit/files.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Files, OnlyRegularFilesAreOpenedAndNothingIsWaitedOn) {
+  TempDir dir;
+  writeFile(dir.file("plain.png"), "bytes");
+  fs::create_directory(dir.file("folder.png"));
+  ASSERT_EQ(mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+  // Held open for reading and writing, the pipe never blocks an opening: a
+  // door that opened it would return instead of hanging the test.
+  const int pipeHolder = open(dir.file("pipe.png").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(pipeHolder, 0);
+  struct Case {
+    std::string path;
+    const char* reason;  // after "PATH: "; null when the file opens
+  };
+  const Case cases[] = {
+      {dir.file("plain.png"), nullptr},
+      {dir.file("missing.png"), "No such file or directory"},
+      {dir.file("folder.png"), "Is a directory"},
+      {dir.file("pipe.png"), "not a regular file"},
+      {"/dev/null", "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    std::FILE* file = nullptr;
+    const Status opened = openRegularFile(c.path.c_str(), file);
+    if (!c.reason) {
+      ASSERT_TRUE(opened.ok()) << opened.reason();
+      std::fclose(file);
+    } else {
+      EXPECT_EQ(opened.reason(), c.path + ": " + c.reason);
+    }
+    EXPECT_EQ(checkRegularFile(c.path.c_str()).reason(), opened.reason());
+  }
+  close(pipeHolder);
+  std::string bytes;
+  ASSERT_TRUE(readWholeFile(dir.file("plain.png").c_str(), bytes).ok());
+  EXPECT_EQ(bytes, "bytes");
+}
+
+TEST(Files, TheStampSeesEveryChangeOfTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("sheet.png");
+  EXPECT_EQ(fileStamp(path.c_str()).kind, FileKind::Missing);
+  writeFile(path, "first");
+  const FileStamp first = fileStamp(path.c_str());
+  EXPECT_EQ(first.kind, FileKind::Regular);
+  EXPECT_EQ(first.size, 5);
+  EXPECT_EQ(fileStamp(path.c_str()), first) << "two looks at an unchanged file";
+  // Another file of the same size and time put in its place.
+  writeFile(dir.file("other.png"), "other");
+  const timespec times[2] = {{first.modifiedSeconds, first.modifiedNanoseconds},
+                             {first.modifiedSeconds, first.modifiedNanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.file("other.png").c_str(), times, 0), 0);
+  fs::rename(dir.file("other.png"), path);
+  EXPECT_NE(fileStamp(path.c_str()), first);
+  fs::create_symlink("loop", dir.file("loop"));
+  EXPECT_EQ(fileStamp(dir.file("loop").c_str()).kind, FileKind::Unreachable);
+  EXPECT_EQ(fileStamp(dir.path.c_str()).kind, FileKind::Folder);
+}
+
+// --- saves through failing steps ---------------------------------------------------
+
+int syncCalls = 0;
+int renameCalls = 0;
+int writeCalls = 0;
+
+Status failingSync(std::FILE*, const char* path) {
+  ++syncCalls;
+  return Status::failure(std::string(path) + ": Input/output error");
+}
+
+Status failingRename(const char*, const char* to) {
+  ++renameCalls;
+  return Status::failure(std::string(to) + ": Input/output error");
+}
+
+// A stream whose every write fails as on a full disk.
+ssize_t refuseWrite(void*, const char*, size_t) {
+  ++writeCalls;
+  errno = ENOSPC;
+  return -1;
+}
+
+Status openFailingStream(const char*, std::FILE*& file) {
+  file = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, refuseWrite, nullptr, nullptr});
+  return file ? Status::success() : Status::failure("no stream");
+}
+
+struct HooksRestored {
+  ~HooksRestored() { setFileHooks(systemFileHooks()); }
+};
+
+TEST(Files, ASaveIsWholeOrNotAtAll) {
+  struct Case {
+    const char* failing;  // the step made to fail; null: none
+    int* calls;
+    void (*install)(FileHooks& hooks);
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, [](FileHooks&) {}},
+      {"write", &writeCalls, [](FileHooks& hooks) { hooks.openForWriting = openFailingStream; }},
+      {"sync", &syncCalls, [](FileHooks& hooks) { hooks.syncToDisk = failingSync; }},
+      {"rename", &renameCalls, [](FileHooks& hooks) { hooks.rename = failingRename; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing ? c.failing : "no fault");
+    TempDir dir;
+    const std::string path = dir.file("list.txt");
+    writeFile(path, "old");
+    HooksRestored restored;
+    FileHooks hooks = systemFileHooks();
+    c.install(hooks);
+    setFileHooks(hooks);
+    if (c.calls) *c.calls = 0;
+
+    FileSave save;
+    ASSERT_TRUE(beginSave(path.c_str(), save).ok());
+    std::fputs("new", save.file);
+    const Status saved = finishSave(save);
+    if (c.calls) {
+      ASSERT_GT(*c.calls, 0) << "the fault was not put in";
+    }
+    EXPECT_EQ(saved.ok(), c.failing == nullptr) << saved.reason();
+    EXPECT_EQ(readFile(path), c.failing ? "old" : "new");
+    if (c.failing) {
+      EXPECT_EQ(saved.reason().rfind(path + ": ", 0), 0u) << saved.reason();
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
+        << "the temporary file is left over";
+  }
+}
+
+}  // namespace
