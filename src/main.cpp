@@ -1,13 +1,13 @@
 // Kavrin: a sprite-sheet animation previewer. app/command_line.h lists the
 // forms of its command line.
 #include <cstdio>
-#include <filesystem>
 
 #include "app/command_line.h"
 #include "app/image_argument.h"
 #include "app/main_loop.h"
 #include "app/replay.h"
 #include "export/export_command.h"
+#include "kit/files.h"
 #include "kit/kit.h"
 #include "sheet/follow.h"
 
@@ -19,9 +19,7 @@ int runWindow(const CommandLine& line) {
   if (programStart() != 0) return kitJapaneseFontMissing() ? 1 : -1;
   if (line.image) {
     // Taken on the first frame as if it had been dropped on the window.
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(line.image, error);
-    kitQueueDropPath(error ? line.image : path.c_str());
+    kitQueueDropPath(absolutePath(line.image).c_str());
   }
   while (loopPass() == 0) {
   }

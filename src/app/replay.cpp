@@ -5,9 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -16,6 +13,7 @@
 
 #include "app/main_loop.h"
 #include "app/state_dump.h"
+#include "kit/files.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "kit/whole_number.h"
@@ -91,22 +89,14 @@ bool parseButton(const std::string& word, int& button) {
   return true;
 }
 
-std::string absolutePath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.string();
-}
-
 // Rewrites dst in place (the same file, truncated) with src's bytes, as an
 // editor that saves over its file does.
 bool copyInPlace(const std::string& src, const std::string& dst) {
-  std::ifstream in(src, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::FILE* out = std::fopen(dst.c_str(), "wb");
-  if (!out) return false;
+  std::string bytes;
+  std::FILE* out = nullptr;
+  if (!readWholeFile(src.c_str(), bytes).ok() || !openForWriting(dst.c_str(), out).ok()) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return std::fclose(out) == 0 && written;
+  return closeWrittenFile(out, dst.c_str()).ok() && written;
 }
 
 // A mouse position: any ints, also outside the surface.
@@ -218,13 +208,12 @@ bool copyFile(Replay&, const ScriptLine& line) {
   return fileChanged(copyInPlace(line.words[1], line.words[2]), line);
 }
 
-bool renameFile(Replay&, const ScriptLine& line) {
-  return fileChanged(std::rename(line.words[1].c_str(), line.words[2].c_str()) == 0, line);
+bool moveFile(Replay&, const ScriptLine& line) {
+  return fileChanged(renameFile(line.words[1].c_str(), line.words[2].c_str()).ok(), line);
 }
 
-bool removeFile(Replay&, const ScriptLine& line) {
-  std::error_code error;
-  return fileChanged(std::filesystem::remove(line.words[1], error) && !error, line);
+bool deleteFile(Replay&, const ScriptLine& line) {
+  return fileChanged(removeFile(line.words[1].c_str()).ok(), line);
 }
 
 bool printState(Replay& replay, const ScriptLine&) {
@@ -255,8 +244,8 @@ const Command kCommands[] = {
     {"tap", 1, 1, tap},
     {"shot", 1, 1, writeShot},
     {"copy", 2, 2, copyFile},
-    {"rename", 2, 2, renameFile},
-    {"remove", 1, 1, removeFile},
+    {"rename", 2, 2, moveFile},
+    {"remove", 1, 1, deleteFile},
     {"state", 0, 0, printState},
 };
 
@@ -282,23 +271,24 @@ bool splitReplayLine(const std::string& line, std::vector<std::string>& words) {
   return true;
 }
 
-int runReplay(const char* scriptPath) {
-  std::ifstream file;
-  std::istream* script = &std::cin;
-  if (std::string(scriptPath) != "-") {
-    file.open(scriptPath);
-    if (!file) {
-      std::fprintf(stderr, "kavrin: cannot read the replay script %s\n", scriptPath);
-      return kScriptError;
-    }
-    script = &file;
-  }
+namespace {
+
+// One line of the script without its line feed; false once the script has no more.
+bool readScriptLine(std::FILE* script, std::string& line) {
+  line.clear();
+  int c = 0;
+  while ((c = std::getc(script)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  return c == '\n' || !line.empty();
+}
+
+// Runs the script's commands until it ends or the program does.
+int runScript(std::FILE* script) {
   kitUseHeadless();
   if (programStart() != 0) return -1;
   Replay replay;
   std::string line;
   int lineNumber = 0;
-  while (!replay.ended && std::getline(*script, line)) {
+  while (!replay.ended && readScriptLine(script, line)) {
     ++lineNumber;
     std::vector<std::string> words;
     bool split = splitReplayLine(line, words);
@@ -316,4 +306,18 @@ int runReplay(const char* scriptPath) {
     replay.runFrames(1);
   }
   return programShutdown();
+}
+
+}  // namespace
+
+int runReplay(const char* scriptPath) {
+  if (std::string(scriptPath) == "-") return runScript(stdin);
+  std::FILE* script = nullptr;
+  if (!openForReading(scriptPath, script).ok()) {
+    std::fprintf(stderr, "kavrin: cannot read the replay script %s\n", scriptPath);
+    return kScriptError;
+  }
+  const int code = runScript(script);
+  std::fclose(script);
+  return code;
 }

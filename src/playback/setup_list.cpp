@@ -1,14 +1,12 @@
 #include "playback/setup_list.h"
 
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kit/encoding.h"
+#include "kit/files.h"
 
 namespace {
 
@@ -27,21 +25,61 @@ struct BufferedFile {
   char* buffer = nullptr;
 };
 
-// file is null when the file cannot be opened, with errno telling why.
-BufferedFile openBuffered(const char* name, const char* mode) {
-  BufferedFile opened;
-  opened.file = std::fopen(name, mode);
-  if (!opened.file) return opened;
-  opened.buffer = static_cast<char*>(std::malloc(kFileBufferBytes));
-  // Without the memory the default buffer does as well, only slower.
-  if (opened.buffer) std::setvbuf(opened.file, opened.buffer, _IOFBF, kFileBufferBytes);
-  return opened;
+// Gives an opened file the large buffer; without the memory the default
+// buffer does as well, only slower.
+char* giveLargeBuffer(std::FILE* file) {
+  char* buffer = static_cast<char*>(std::malloc(kFileBufferBytes));
+  if (buffer) std::setvbuf(file, buffer, _IOFBF, kFileBufferBytes);
+  return buffer;
 }
 
-// The result of fclose.
-int closeBuffered(BufferedFile& opened) {
-  const int result = std::fclose(opened.file);
+Status openListForReading(const char* name, BufferedFile& opened) {
+  const Status result = openForReading(name, opened.file);
+  if (result.ok()) opened.buffer = giveLargeBuffer(opened.file);
+  return result;
+}
+
+Status openListForWriting(const char* name, BufferedFile& opened) {
+  const Status result = openForWriting(name, opened.file);
+  if (result.ok()) opened.buffer = giveLargeBuffer(opened.file);
+  return result;
+}
+
+void closeReadList(BufferedFile& opened) {
+  std::fclose(opened.file);
   std::free(opened.buffer);
+}
+
+// Whether everything written reached the file, a write that failed on the way included.
+bool closeWrittenList(BufferedFile& opened, const char* name) {
+  const bool closed = closeWrittenFile(opened.file, name).ok();
+  std::free(opened.buffer);
+  return closed;
+}
+
+// The new list while it is written: under the temporary name, and in the
+// list's place only once complete and on the disk.
+struct NewList {
+  FileSave save;
+  char* buffer = nullptr;
+};
+
+bool beginNewList(NewList& list) {
+  if (!beginSave(kSetupListFileName, kSetupListTempFileName, list.save).ok()) return false;
+  list.buffer = giveLargeBuffer(list.save.file);
+  return true;
+}
+
+// Puts the new list in the list's place when result is 0 and it reaches the
+// disk whole (else 3); with any other result it is given up. On failure the
+// list file is as it was.
+int finishNewList(NewList& list, int result) {
+  if (result == 0) {
+    if (!finishSave(list.save).ok()) result = 3;
+  } else {
+    abandonSave(list.save);
+  }
+  std::free(list.buffer);
   return result;
 }
 
@@ -383,23 +421,11 @@ void beginList(std::FILE* file, int count) {
   writeSetupEntry(file);
 }
 
-// Closes the temporary list and, when it is complete and on disk, renames it
-// over the list file, so a failure at any point leaves the old list.
-int finishList(BufferedFile& temp, int result) {
-  if (result == 0 && (std::fflush(temp.file) != 0 || std::ferror(temp.file) || fsync(fileno(temp.file)) != 0)) {
-    result = 3;
-  }
-  if (closeBuffered(temp) != 0 && result == 0) result = 3;
-  if (result == 0 && std::rename(kSetupListTempFileName, kSetupListFileName) != 0) result = 3;
-  if (result != 0) std::remove(kSetupListTempFileName);
-  return result;
-}
-
 int createList() {
-  BufferedFile temp = openBuffered(kSetupListTempFileName, "w");
-  if (!temp.file) return 3;
-  beginList(temp.file, 1);
-  return finishList(temp, 0);
+  NewList list;
+  if (!beginNewList(list)) return 3;
+  beginList(list.save.file, 1);
+  return finishNewList(list, 0);
 }
 
 // Copies the first `copied` entries of the list, each checked as loading it
@@ -437,23 +463,21 @@ int rewriteList(ListReader& reader, int count) {
   // The rest of the count line; a count that ends the file has none.
   if (nextLine(reader) == LineTooLong) return 1;
   const int newCount = count < kMaxSavedSets ? count + 1 : kMaxSavedSets;
-  BufferedFile sub = openBuffered(kSetupListSubFileName, "w");
-  if (!sub.file) return 3;
-  BufferedFile temp = openBuffered(kSetupListTempFileName, "w");
-  if (!temp.file) {
-    closeBuffered(sub);
+  BufferedFile sub;
+  if (!openListForWriting(kSetupListSubFileName, sub).ok()) return 3;
+  NewList list;
+  if (!beginNewList(list)) {
+    closeWrittenList(sub, kSetupListSubFileName);
     return 3;
   }
   beginList(sub.file, newCount);
-  beginList(temp.file, newCount);
+  beginList(list.save.file, newCount);
   reader.copies[0] = sub.file;
-  reader.copies[1] = temp.file;
+  reader.copies[1] = list.save.file;
   reader.copyCount = 2;
   int result = copyEntries(reader, count, newCount - 1);
-  // A write that failed before the last flush shows only in the error indicator.
-  if (std::ferror(sub.file) && result == 0) result = 3;
-  if (closeBuffered(sub) != 0 && result == 0) result = 3;
-  return finishList(temp, result);
+  if (!closeWrittenList(sub, kSetupListSubFileName) && result == 0) result = 3;
+  return finishNewList(list, result);
 }
 
 }  // namespace
@@ -494,13 +518,15 @@ void writeSetupEntry(std::FILE* file) {
 
 int saveSetup() {
   if (!app.sheet) return 3;
-  BufferedFile old = openBuffered(kSetupListFileName, "r");
-  if (!old.file) return errno == ENOENT ? createList() : 3;
+  BufferedFile old;
+  if (!openListForReading(kSetupListFileName, old).ok()) {
+    return fileStamp(kSetupListFileName).kind == FileKind::Missing ? createList() : 3;
+  }
   ListReader reader;
   reader.file = old.file;
   int count = 0;
   const int result = readListTop(reader, count) == 0 ? rewriteList(reader, count) : 1;
-  closeBuffered(old);
+  closeReadList(old);
   std::free(reader.line.text);
   return result;
 }
@@ -515,9 +541,10 @@ int readSetupEntry(std::FILE* file, SavedSet& set, int index) {
   return result;
 }
 
-int readSetupList() {
-  BufferedFile list = openBuffered(kSetupListFileName, "r");
-  if (!list.file) return 1;
+Status readSetupListStatus() {
+  BufferedFile list;
+  const Status opened = openListForReading(kSetupListFileName, list);
+  if (!opened.ok()) return Status::failure("cannot read the saved setups in the working directory: " + opened.reason());
   ListReader reader;
   reader.file = list.file;
   int count = 0;
@@ -526,12 +553,14 @@ int readSetupList() {
   if (count > kMaxSavedSets) count = kMaxSavedSets;
   SavedSet sets[kMaxSavedSets];
   for (int i = 0; i < count && result == 0; ++i) result = readSetupEntry(list.file, sets[i], i);
-  closeBuffered(list);
-  if (result != 0) return 1;
+  closeReadList(list);
+  if (result != 0) return Status::failure(std::string(kSetupListFileName) + ": damaged, its entries cannot be read");
   for (int i = 0; i < count; ++i) app.savedSets[i] = sets[i];
   app.savedSetCount = count;
-  return 0;
+  return Status::success();
 }
+
+int readSetupList() { return readSetupListStatus().ok() ? 0 : 1; }
 
 namespace {
 
@@ -539,8 +568,8 @@ namespace {
 // unreadable, when its row is chosen and again when it is applied (the file
 // may have changed in between).
 int readChosenEntry(int k, CheckedEntry& entry, int** flags) {
-  BufferedFile list = openBuffered(kSetupListFileName, "r");
-  if (!list.file) return 1;
+  BufferedFile list;
+  if (!openListForReading(kSetupListFileName, list).ok()) return 1;
   ListReader reader;
   reader.file = list.file;
   int count = 0;
@@ -549,7 +578,7 @@ int readChosenEntry(int k, CheckedEntry& entry, int** flags) {
                        skipLines(reader, (k - 1) * kEntryLines) || readCheckedEntry(reader, entry, flags)
                    ? 1
                    : 0;
-  closeBuffered(list);
+  closeReadList(list);
   std::free(reader.line.text);
   return result;
 }

@@ -1,12 +1,14 @@
 // The saved-setup list file: up to 20 cell setups, newest first, in
 // "Kavrin~animation_mode~.txt" in the working directory.
 //
-// Every operation here returns 0 for success and non-zero for failure.
+// The operations the screens call return 0 for success and non-zero for
+// failure; readSetupListStatus also says why.
 #pragma once
 
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "kit/status.h"
 
 constexpr const char* kSetupListFileName = "Kavrin~animation_mode~.txt";
 constexpr const char* kSetupListSubFileName = "Kavrin~animation_mode~sub.txt";
@@ -36,6 +38,8 @@ int readSetupEntry(std::FILE* file, SavedSet& set, int index);
 // optional sign; the rest of its line is ignored.
 // 0 read; 1 the list is missing or damaged, and savedSets are left as they were.
 int readSetupList();
+// The same, saying why the list could not be read.
+Status readSetupListStatus();
 
 // Fills chosenName, chosenComment, chosenSizeX/Y and chosenCols/Rows from
 // entry k (1-based, newest first). The whole entry is checked, its order and

@@ -1,10 +1,9 @@
 #include "sheet/follow.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "app/app_state.h"
+#include "kit/files.h"
 #include "kit/kit.h"
 #include "sheet/intake.h"
 #include "sheet/replace_sheet.h"
@@ -18,27 +17,6 @@ constexpr int kSettleFrames = 10;
 constexpr int kMessageX = 9;
 constexpr int kMessageY = 460;
 
-// One stat, no open: a named pipe or a directory in the file's place is seen
-// for what it is without blocking on it.
-FileStamp stampOf(const char* path) {
-  FileStamp stamp;
-  struct stat info {};
-  if (stat(path, &info) != 0) return stamp;
-  stamp.exists = 1;
-  stamp.regular = S_ISREG(info.st_mode) ? 1 : 0;
-  stamp.size = info.st_size;
-  stamp.modifiedSeconds = info.st_mtim.tv_sec;
-  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
-  stamp.inode = info.st_ino;
-  stamp.device = info.st_dev;
-  return stamp;
-}
-
-bool sameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.exists == b.exists && a.regular == b.regular && a.size == b.size &&
-         a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds &&
-         a.inode == b.inode && a.device == b.device;
-}
 
 // Screens whose cells the reload keeps: only a same-size image fits them.
 bool keepsCells(int screen) {
@@ -57,22 +35,23 @@ void showMessage(FollowMessage message) {
 void takeSettledFile() {
   FollowState& f = app.follow;
   const FileStamp tried = f.seen;
-  if (!tried.exists) {
+  // A name that cannot be looked at is as good as missing to the program.
+  if (tried.kind == FileKind::Missing || tried.kind == FileKind::Unreachable) {
     f.taken = tried;
     showMessage(FollowMissing);
     return;
   }
-  if (!tried.regular) {
+  if (tried.kind != FileKind::Regular) {
     f.taken = tried;
     showMessage(FollowUnreadable);
     return;
   }
   DropInfo drop{};
   int pixelImage = -1;
-  const int loaded = loadImageFile(f.path.c_str(), drop, pixelImage);
+  const bool loaded = loadImageFile(f.path.c_str(), drop, pixelImage);
   // Written to while it was read: not shown; the new writes settle first.
-  const FileStamp after = stampOf(f.path.c_str());
-  if (!sameStamp(after, tried)) {
+  const FileStamp after = fileStamp(f.path.c_str());
+  if (after != tried) {
     if (loaded) {
       kitDeleteGraphic(drop.handle);
       kitDeletePixelImage(pixelImage);
@@ -120,7 +99,7 @@ void followSheetFile(const char* path) {
   FollowState& f = app.follow;
   if (!f.active) return;
   f.path = path;
-  f.seen = stampOf(path);
+  f.seen = fileStamp(path);
   f.taken = f.seen;
   f.steadyFrames = 0;
   f.message = FollowNoMessage;
@@ -129,20 +108,20 @@ void followSheetFile(const char* path) {
 void followFrame() {
   FollowState& f = app.follow;
   if (!f.active || f.path.empty() || !app.sheet) return;
-  const FileStamp now = stampOf(f.path.c_str());
-  if (!sameStamp(now, f.seen)) {
+  const FileStamp now = fileStamp(f.path.c_str());
+  if (now != f.seen) {
     f.seen = now;
     f.steadyFrames = 0;
     return;
   }
   if (f.steadyFrames < kSettleFrames) ++f.steadyFrames;
-  if (f.steadyFrames < kSettleFrames || sameStamp(f.seen, f.taken)) return;
+  if (f.steadyFrames < kSettleFrames || f.seen == f.taken) return;
   // Other screens wait; the newest content is taken once one of these shows.
   if (app.setupLoadState == ApplyingSetup || !(keepsCells(app.screen) || showsUncutSheet(app.screen))) return;
   takeSettledFile();
 }
 
-bool followPending() { return !sameStamp(app.follow.seen, app.follow.taken); }
+bool followPending() { return app.follow.seen != app.follow.taken; }
 
 void drawFollowMessage() {
   FollowState& f = app.follow;

@@ -3,16 +3,7 @@
 
 #include <string>
 
-// A file as one stat saw it: a change of any part is a change of the file.
-struct FileStamp {
-  int exists = 0;
-  int regular = 0;
-  long long size = 0;
-  long long modifiedSeconds = 0;
-  long long modifiedNanoseconds = 0;
-  unsigned long long inode = 0;
-  unsigned long long device = 0;
-};
+#include "kit/files.h"
 
 // The red line saying why the followed file was not taken.
 enum FollowMessage : int {
