@@ -103,24 +103,22 @@ int exportAnimation(const ExportFormat& format, const std::string& out, const st
   if (settings.look.keyTransparent) {
     kitSetTransparentColor(settings.transparent[0], settings.transparent[1], settings.transparent[2]);
   }
-  std::string message;
   ExportFrames frames;
   frames.framesPerCell = settings.framesPerCell;
   frames.once = once ? 1 : 0;
-  int result = loadExportSheet(sheet, message);
-  if (result == 0) {
-    result = settings.setup ? useSavedSetup(settings.setup, message)
-                            : useGrid(settings.cols, settings.rows, settings.order, message);
+  Status result = loadExportSheet(sheet);
+  if (result.ok()) {
+    result = settings.setup ? useSavedSetup(settings.setup) : useGrid(settings.cols, settings.rows, settings.order);
   }
-  if (result == 0) result = cutExportCells(message);
-  if (result == 0) result = buildExportFrames(settings.look, frames, message);
-  if (result == 0) {
-    result = writeExportOutput(format, frames, out, message);
-    if (result != 0) message = out + ": " + message;
+  if (result.ok()) result = cutExportCells();
+  if (result.ok()) result = buildExportFrames(settings.look, frames);
+  if (result.ok()) result = writeExportOutput(format, frames, out);
+  if (result.ok() && format.note) {
+    if (const char* note = format.note(frames)) std::fprintf(stderr, "kavrin: note: %s\n", note);
   }
   freeExportFrames(frames);
   releaseExportSource();
-  return result == 0 ? 0 : failure(message);
+  return result.ok() ? 0 : failure(result.reason());
 }
 
 }  // namespace

@@ -5,28 +5,30 @@
 #include <string>
 
 #include "export/export_frames.h"
+#include "kit/status.h"
 
+// A format writes a whole animation into one file, or each frame into a file of
+// its own in a folder. The writers' reasons say what went wrong with the
+// content; where it was being written is for the caller to say.
 struct ExportFormat {
   const char* name;
-  int folder;  // 1: writes numbered files into a folder; 0: writes one file
-  // Writes frames to path, a new empty file or folder. 0 done; 1 failed, with
-  // message saying why.
-  int (*write)(const ExportFrames& frames, const char* path, std::string& message);
+  // One of the two is set.
+  Status (*writeFile)(const ExportFrames& frames, std::FILE* file);
+  Status (*writeFrame)(const ExportFrames& frames, int frame, std::FILE* file);
+  // A note on how these frames are written, for standard error, or null.
+  const char* (*note)(const ExportFrames& frames);
 };
 
 // The format of an output name: ".gif", ".webp", ".png", or a folder when it
 // ends in '/'. Null for any other name.
 const ExportFormat* exportFormatFor(const std::string& out);
 
-// What the writers share: frames no larger than a format allows (largestSide
-// pixels a side), else false with message naming the format; and closing a
-// written file, where a write that failed on the way (a full disk) shows.
-// finishFile returns result, or 1 with message from errno when the file does
-// not close cleanly after a good write.
-bool framesFit(const ExportFrames& frames, int largestSide, const char* format, std::string& message);
-int finishFile(std::FILE* file, int result, std::string& message);
+// Frames no larger than a format allows (largestSide pixels a side), else the
+// reason naming the format.
+Status framesFit(const ExportFrames& frames, int largestSide, const char* format);
 
-int writeGif(const ExportFrames& frames, const char* path, std::string& message);
-int writeWebp(const ExportFrames& frames, const char* path, std::string& message);
-int writePngStrip(const ExportFrames& frames, const char* path, std::string& message);
-int writePngFrames(const ExportFrames& frames, const char* path, std::string& message);
+Status writeGif(const ExportFrames& frames, std::FILE* file);
+const char* gifDelayNote(const ExportFrames& frames);
+Status writeWebp(const ExportFrames& frames, std::FILE* file);
+Status writePngStrip(const ExportFrames& frames, std::FILE* file);
+Status writePngFrame(const ExportFrames& frames, int frame, std::FILE* file);

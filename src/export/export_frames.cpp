@@ -40,7 +40,7 @@ void paintPicture(int graphic, int cellWidth, int cellHeight, const ExportLook& 
 
 }  // namespace
 
-int buildExportFrames(const ExportLook& look, ExportFrames& frames, std::string& message) {
+Status buildExportFrames(const ExportLook& look, ExportFrames& frames) {
   frames.frameCount = app.sequenceCount;
   int cellOfPicture[kMaxSequenceEntries];
   frames.pictureCount = 0;
@@ -61,21 +61,18 @@ int buildExportFrames(const ExportLook& look, ExportFrames& frames, std::string&
     for (int picture = 0; picture < frames.pictureCount; ++picture) {
       kitGraphicView(app.cells[cellOfPicture[picture]].handle, &frames.pictures[picture], &frames.stride, nullptr);
     }
-    return 0;
+    return Status::success();
   }
   const size_t pictureSize = static_cast<size_t>(frames.width) * static_cast<size_t>(frames.height);
   frames.painted = static_cast<std::uint32_t*>(std::malloc(pictureSize * frames.pictureCount * 4));
-  if (!frames.painted) {
-    message = "not enough memory for the frames";
-    return 1;
-  }
+  if (!frames.painted) return Status::failure("not enough memory for the frames");
   frames.stride = frames.width;
   for (int picture = 0; picture < frames.pictureCount; ++picture) {
     std::uint32_t* painted = frames.painted + pictureSize * picture;
     paintPicture(app.cells[cellOfPicture[picture]].handle, cellWidth, cellHeight, look, painted);
     frames.pictures[picture] = painted;
   }
-  return 0;
+  return Status::success();
 }
 
 void freeExportFrames(ExportFrames& frames) {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "app/app_state.h"
+#include "kit/status.h"
 
 enum class ExportBackground { None, Black, White };
 
@@ -33,9 +33,9 @@ struct ExportFrames {
   std::uint32_t* painted = nullptr;
 };
 
-// Fills frames from the cells and the play order in app; 0 done, 1 failed
-// with message set. What it holds is freed by freeExportFrames.
-int buildExportFrames(const ExportLook& look, ExportFrames& frames, std::string& message);
+// Fills frames from the cells and the play order in app. What it holds is
+// freed by freeExportFrames.
+Status buildExportFrames(const ExportLook& look, ExportFrames& frames);
 void freeExportFrames(ExportFrames& frames);
 
 inline const std::uint32_t* frameRow(const ExportFrames& frames, int frame, int y) {

@@ -1,54 +1,37 @@
 #include "export/export_output.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "kit/files.h"
 
 namespace {
 
-// New files get the permissions any other program's would: all that the umask allows.
-mode_t allowedMode(mode_t wanted) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return wanted & ~mask;
+Status cannotWrite(const Status& why) { return Status::failure("cannot write " + why.reason()); }
+
+// The format's own reasons say what is wrong with the content; this names the file.
+Status cannotWrite(const std::string& path, const Status& why) {
+  return Status::failure("cannot write " + path + ": " + why.reason());
 }
 
-// The folder holding a path and the path's last part ("." when it has no folder).
-void splitPath(const std::string& path, std::string& folder, std::string& name) {
-  const size_t slash = path.rfind('/');
-  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
+Status writeFileOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out) {
+  FileSave save;
+  const Status begun = beginSave(out.c_str(), save);
+  if (!begun.ok()) return cannotWrite(begun);
+  const Status written = format.writeFile(frames, save.file);
+  if (!written.ok()) {
+    abandonSave(save);
+    return cannotWrite(out, written);
+  }
+  const Status saved = finishSave(save);
+  return saved.ok() ? saved : cannotWrite(saved);
 }
 
-std::string errorText() { return std::strerror(errno); }
-
-int writeFileOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out,
-                    std::string& message) {
-  std::string folder, name;
-  splitPath(out, folder, name);
-  std::string temp = folder + "/." + name + ".XXXXXX";
-  const int descriptor = mkstemp(temp.data());
-  if (descriptor < 0) {
-    message = "cannot be written (" + errorText() + ")";
-    return 1;
-  }
-  fchmod(descriptor, allowedMode(0666));
-  close(descriptor);
-  if (format.write(frames, temp.c_str(), message) != 0) {
-    std::remove(temp.c_str());
-    return 1;
-  }
-  if (std::rename(temp.c_str(), out.c_str()) != 0) {
-    message = "cannot be written (" + errorText() + ")";
-    std::remove(temp.c_str());
-    return 1;
-  }
-  return 0;
+std::string frameName(int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%03d.png", number);
+  return name;
 }
 
 bool isFrameName(const char* name, int& number) {
@@ -57,77 +40,68 @@ bool isFrameName(const char* name, int& number) {
          static_cast<int>(std::strlen(name)) == length;
 }
 
-void removeFolder(const std::string& folder) {
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-        std::remove((folder + "/" + entry->d_name).c_str());
-      }
-    }
-    closedir(dir);
+// Writes every frame into folder; a failure names the frame as out holds it.
+Status writeFrames(const ExportFormat& format, const ExportFrames& frames, const std::string& folder,
+                   const std::string& out) {
+  for (int i = 0; i < frames.frameCount; ++i) {
+    const std::string name = frameName(i + 1);
+    const std::string shown = out + name;
+    std::FILE* file = nullptr;
+    const Status opened = openForWriting((folder + "/" + name).c_str(), file);
+    if (!opened.ok()) return cannotWrite(opened);
+    const Status written = format.writeFrame(frames, i, file);
+    const Status closed = closeWrittenFile(file, shown.c_str());
+    if (!written.ok()) return cannotWrite(shown, written);
+    if (!closed.ok()) return cannotWrite(closed);
   }
-  rmdir(folder.c_str());
+  return Status::success();
 }
 
 // Moves the frames into an existing folder; frame files of an earlier, longer
 // export are removed, so the folder holds exactly this animation's frames.
-int moveFramesInto(const std::string& temp, const std::string& folder, int frameCount, std::string& message) {
+Status moveFramesInto(const std::string& temp, const std::string& folder, int frameCount) {
   for (int i = 1; i <= frameCount; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame_%03d.png", i);
-    if (std::rename((temp + name).c_str(), (folder + name).c_str()) != 0) {
-      message = std::string(name + 1) + " cannot be written (" + errorText() + ")";
-      return 1;
-    }
+    const std::string name = "/" + frameName(i);
+    const Status moved = renameFile((temp + name).c_str(), (folder + name).c_str());
+    if (!moved.ok()) return cannotWrite(moved);
   }
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
+  std::vector<std::string> names;
+  if (listFolder(folder.c_str(), names).ok()) {
+    for (const std::string& name : names) {
       int number = 0;
-      if (isFrameName(entry->d_name, number) && number > frameCount)
-        std::remove((folder + "/" + entry->d_name).c_str());
+      // A stale frame that cannot be removed only stays behind.
+      if (isFrameName(name.c_str(), number) && number > frameCount) {
+        static_cast<void>(removeFile((folder + "/" + name).c_str()));
+      }
     }
-    closedir(dir);
   }
-  return 0;
+  return Status::success();
 }
 
-int writeFolderOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out,
-                      std::string& message) {
+Status writeFolderOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out) {
   std::string path = out;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  struct stat existing {};
-  const bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && !S_ISDIR(existing.st_mode)) {
-    message = "is not a folder";
-    return 1;
-  }
-  std::string parent, name;
-  splitPath(path, parent, name);
-  std::string temp = parent + "/." + name + ".XXXXXX";
-  if (!mkdtemp(temp.data())) {
-    message = "cannot be written (" + errorText() + ")";
-    return 1;
-  }
-  chmod(temp.c_str(), allowedMode(0777));
-  int result = format.write(frames, temp.c_str(), message);
-  if (result == 0) {
+  const FileKind existing = fileStamp(path.c_str()).kind;
+  const bool exists = existing != FileKind::Missing;
+  if (exists && existing != FileKind::Folder) return Status::failure(out + ": is not a folder");
+  std::string temp;
+  const Status made = makeTempFolder(path.c_str(), temp);
+  if (!made.ok()) return cannotWrite(made);
+  Status result = writeFrames(format, frames, temp, out);
+  if (result.ok()) {
     if (!exists) {
-      if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        message = "cannot be written (" + errorText() + ")";
-        result = 1;
-      }
+      const Status moved = renameFile(temp.c_str(), path.c_str());
+      if (!moved.ok()) result = cannotWrite(moved);
     } else {
-      result = moveFramesInto(temp, path, frames.frameCount, message);
+      result = moveFramesInto(temp, path, frames.frameCount);
     }
   }
-  removeFolder(temp);
+  removeFolderAndFiles(temp.c_str());
   return result;
 }
 
 }  // namespace
 
-int writeExportOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out,
-                      std::string& message) {
-  return format.folder ? writeFolderOutput(format, frames, out, message)
-                       : writeFileOutput(format, frames, out, message);
+Status writeExportOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out) {
+  return format.writeFrame ? writeFolderOutput(format, frames, out) : writeFileOutput(format, frames, out);
 }

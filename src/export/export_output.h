@@ -4,9 +4,9 @@
 #include <string>
 
 #include "export/export_format.h"
+#include "kit/status.h"
 
-// Writes frames through format to a temporary name beside out and renames it
-// to out once complete, so out is never left half written. 0 done; 1 failed
-// with message saying why, and nothing new left at out.
-int writeExportOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out,
-                      std::string& message);
+// Writes frames through format to a temporary name beside out and puts it in
+// out's place once complete, so out is never left half written; on failure
+// nothing new is left at out, and the reason names what could not be written.
+Status writeExportOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out);

@@ -1,22 +1,24 @@
 // The sheet, the split and the play order of an export, taken the way the
 // program takes them: the sheet as a dropped file, a saved setup through the
 // list file's reader, the cells cut as the split screen cuts them.
-// Each returns 0 done, or 1 with message ("where: what") set.
+// Each fails with a reason that says where and what ("entry 2 is missing").
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "kit/status.h"
+
 // Loads the sheet as a file dropped on the window is loaded; its graphics
 // carry the kit's transparent colour in force at the time.
-int loadExportSheet(const std::string& path, std::string& message);
+Status loadExportSheet(const std::string& path);
 // Takes the split and order of list entry k (1 = newest), which must be for a
 // sheet of this size.
-int useSavedSetup(int k, std::string& message);
+Status useSavedSetup(int k);
 // Takes the split and the order (cell numbers from 1, row by row) as given;
 // cells must be at least 2 x 2 pixels, as the split screen requires.
-int useGrid(int cols, int rows, const std::vector<int>& order, std::string& message);
+Status useGrid(int cols, int rows, const std::vector<int>& order);
 // Cuts the sheet into the cells of the split.
-int cutExportCells(std::string& message);
+Status cutExportCells();
 // Releases the sheet, its cells and the loaded setup.
 void releaseExportSource();

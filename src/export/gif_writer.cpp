@@ -2,10 +2,8 @@
 // in it, else made by giflib's quantizer; transparency through palette index 0.
 #include <gif_lib.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "export/export_format.h"
 
@@ -32,6 +30,9 @@ struct ColourIndex {
 };
 
 bool isTransparent(std::uint32_t pixel) { return (pixel >> 24) < kOpaqueFrom; }
+
+// Cells shown for less than the shortest delay are shown for that long.
+bool fasterThanGifShows(const ExportFrames& frames) { return frames.framesPerCell * 100 < kShortestDelay * 60; }
 
 // Calls visit(index, pixel) for every pixel of every picture, pictures one
 // after the other, rows packed; stops when visit returns false.
@@ -158,7 +159,7 @@ bool putAnimation(GifFileType* gif, const ExportFrames& frames, const GifPalette
   bool written = EGifPutScreenDesc(gif, frames.width, frames.height, bits, 0, map) == GIF_OK;
   GifFreeMapObject(map);
   written = written && putLoopCount(gif, frames.once ? 1 : 0);
-  const bool tooFast = frames.framesPerCell * 100 < kShortestDelay * 60;
+  const bool tooFast = fasterThanGifShows(frames);
   const size_t pictureSize = static_cast<size_t>(frames.width) * frames.height;
   long long shown = 0;
   for (int i = 0; i < frames.frameCount && written; ++i) {
@@ -167,48 +168,43 @@ bool putAnimation(GifFileType* gif, const ExportFrames& frames, const GifPalette
     shown = end;
     written = putFrame(gif, frames, palette, delay, indices + pictureSize * frames.framePicture[i]);
   }
-  if (tooFast) {
-    std::fprintf(stderr, "kavrin: note: GIF frames shorter than 2/100 s are written as 2/100 s\n");
-  }
   return written;
 }
 
 }  // namespace
 
-int writeGif(const ExportFrames& frames, const char* path, std::string& message) {
-  if (!framesFit(frames, kLargestSide, "GIF", message)) return 1;
+Status writeGif(const ExportFrames& frames, std::FILE* file) {
+  const Status fits = framesFit(frames, kLargestSide, "GIF");
+  if (!fits.ok()) return fits;
   const size_t count = static_cast<size_t>(frames.width) * frames.height * frames.pictureCount;
   auto* palette = static_cast<GifPalette*>(std::calloc(1, sizeof(GifPalette)));
   auto* indices = static_cast<GifByteType*>(std::malloc(count));
   if (!palette || !indices) {
     std::free(palette);
     std::free(indices);
-    message = "not enough memory for the GIF";
-    return 1;
+    return Status::failure("not enough memory for the GIF");
   }
   palette->hasTransparency = !visitPixels(frames, [](size_t, std::uint32_t pixel) { return !isTransparent(pixel); });
   const bool indexed =
       indexExactly(frames, *palette, indices) || indexQuantized(frames, count, *palette, indices);
-  int result = 1;
-  if (!indexed) {
-    message = "the GIF palette could not be made";
-  } else if (std::FILE* file = std::fopen(path, "wb")) {
+  Status result = Status::failure("the GIF palette could not be made");
+  if (indexed) {
     int error = 0;
     GifFileType* gif = EGifOpen(file, writeToFile, &error);
     if (!gif) {
-      message = GifErrorString(error);
+      result = Status::failure(GifErrorString(error));
     } else {
       const bool written = putAnimation(gif, frames, *palette, indices);
-      if (!written) message = GifErrorString(gif->Error);
+      result = written ? Status::success() : Status::failure(GifErrorString(gif->Error));
       error = 0;
-      if (EGifCloseFile(gif, &error) != GIF_OK && written) message = GifErrorString(error);
-      if (written && error == 0) result = 0;
+      if (EGifCloseFile(gif, &error) != GIF_OK && written) result = Status::failure(GifErrorString(error));
     }
-    result = finishFile(file, result, message);
-  } else {
-    message = std::strerror(errno);
   }
   std::free(palette);
   std::free(indices);
   return result;
+}
+
+const char* gifDelayNote(const ExportFrames& frames) {
+  return fasterThanGifShows(frames) ? "GIF frames shorter than 2/100 s are written as 2/100 s" : nullptr;
 }

@@ -2,7 +2,6 @@
 // numbered file per entry in a folder.
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -64,46 +63,27 @@ const std::uint32_t* rowInPlace(const ExportFrames& frames, int frame, int y, st
   return frameRow(frames, frame, y);
 }
 
-int writeFile(const char* path, int width, int height, const ExportFrames& frames, int frame, RowSource rowOf,
-              std::uint32_t* scratch, std::string& message) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) {
-    message = std::strerror(errno);
-    return 1;
-  }
+Status writeFile(std::FILE* file, int width, int height, const ExportFrames& frames, int frame, RowSource rowOf,
+                 std::uint32_t* scratch) {
   PngError error{};
-  int result = writePngRows(file, width, height, frames, frame, rowOf, scratch, error) ? 0 : 1;
-  if (result != 0) message = error.text[0] ? error.text : "not enough memory for the PNG";
-  return finishFile(file, result, message);
+  if (writePngRows(file, width, height, frames, frame, rowOf, scratch, error)) return Status::success();
+  return Status::failure(error.text[0] ? error.text : "not enough memory for the PNG");
 }
 
 }  // namespace
 
-int writePngStrip(const ExportFrames& frames, const char* path, std::string& message) {
+Status writePngStrip(const ExportFrames& frames, std::FILE* file) {
   const long long stripWidth = static_cast<long long>(frames.width) * frames.frameCount;
   if (stripWidth > PNG_USER_WIDTH_MAX) {
-    message = "a strip " + std::to_string(stripWidth) + " pixels wide is wider than PNG writers allow";
-    return 1;
+    return Status::failure("a strip " + std::to_string(stripWidth) + " pixels wide is wider than PNG writers allow");
   }
   auto* row = static_cast<std::uint32_t*>(std::malloc(static_cast<size_t>(stripWidth) * 4));
-  if (!row) {
-    message = "not enough memory for the strip";
-    return 1;
-  }
-  const int result = writeFile(path, static_cast<int>(stripWidth), frames.height, frames, 0, stripRow, row, message);
+  if (!row) return Status::failure("not enough memory for the strip");
+  Status result = writeFile(file, static_cast<int>(stripWidth), frames.height, frames, 0, stripRow, row);
   std::free(row);
   return result;
 }
 
-int writePngFrames(const ExportFrames& frames, const char* path, std::string& message) {
-  for (int i = 0; i < frames.frameCount; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame_%03d.png", i + 1);
-    if (writeFile((std::string(path) + name).c_str(), frames.width, frames.height, frames, i, rowInPlace, nullptr,
-                  message) != 0) {
-      message = std::string(name + 1) + ": " + message;
-      return 1;
-    }
-  }
-  return 0;
+Status writePngFrame(const ExportFrames& frames, int frame, std::FILE* file) {
+  return writeFile(file, frames.width, frames.height, frames, frame, rowInPlace, nullptr);
 }

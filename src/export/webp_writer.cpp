@@ -2,9 +2,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "export/export_format.h"
 
@@ -12,12 +10,11 @@ namespace {
 
 constexpr int kLargestSide = WEBP_MAX_DIMENSION;
 
-bool encode(const ExportFrames& frames, WebPAnimEncoder* encoder, WebPData& data, std::string& message) {
+Status encode(const ExportFrames& frames, WebPAnimEncoder* encoder, WebPData& data) {
   WebPConfig config;
   WebPPicture picture;
   if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) {
-    message = "the WebP library does not match its headers";
-    return false;
+    return Status::failure("the WebP library does not match its headers");
   }
   config.lossless = 1;
   picture.use_argb = 1;
@@ -29,48 +26,32 @@ bool encode(const ExportFrames& frames, WebPAnimEncoder* encoder, WebPData& data
     picture.argb = const_cast<std::uint32_t*>(frameRow(frames, i, 0));
     const int start = i == 0 ? 0 : static_cast<int>(frameEnd(frames, i - 1, 1000));
     if (!WebPAnimEncoderAdd(encoder, &picture, start, &config)) {
-      message = WebPAnimEncoderGetError(encoder);
-      return false;
+      return Status::failure(WebPAnimEncoderGetError(encoder));
     }
   }
   const int end = static_cast<int>(frameEnd(frames, frames.frameCount - 1, 1000));
   if (!WebPAnimEncoderAdd(encoder, nullptr, end, nullptr) || !WebPAnimEncoderAssemble(encoder, &data)) {
-    message = WebPAnimEncoderGetError(encoder);
-    return false;
+    return Status::failure(WebPAnimEncoderGetError(encoder));
   }
-  return true;
+  return Status::success();
 }
 
 }  // namespace
 
-int writeWebp(const ExportFrames& frames, const char* path, std::string& message) {
-  if (!framesFit(frames, kLargestSide, "WebP", message)) return 1;
+Status writeWebp(const ExportFrames& frames, std::FILE* file) {
+  const Status fits = framesFit(frames, kLargestSide, "WebP");
+  if (!fits.ok()) return fits;
   WebPAnimEncoderOptions options;
-  if (!WebPAnimEncoderOptionsInit(&options)) {
-    message = "the WebP library does not match its headers";
-    return 1;
-  }
+  if (!WebPAnimEncoderOptionsInit(&options)) return Status::failure("the WebP library does not match its headers");
   options.anim_params.loop_count = frames.once ? 1 : 0;
   WebPAnimEncoder* encoder = WebPAnimEncoderNew(frames.width, frames.height, &options);
-  if (!encoder) {
-    message = "not enough memory for the WebP encoder";
-    return 1;
-  }
+  if (!encoder) return Status::failure("not enough memory for the WebP encoder");
   WebPData data;
   WebPDataInit(&data);
-  int result = encode(frames, encoder, data, message) ? 0 : 1;
+  const Status result = encode(frames, encoder, data);
   WebPAnimEncoderDelete(encoder);
-  if (result == 0) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-      message = std::strerror(errno);
-      result = 1;
-    } else {
-      // A short write leaves the file's error indicator set.
-      std::fwrite(data.bytes, 1, data.size, file);
-      result = finishFile(file, 0, message);
-    }
-  }
+  // A short write leaves the file's error indicator set, for the closing to report.
+  if (result.ok()) std::fwrite(data.bytes, 1, data.size, file);
   WebPDataClear(&data);
   return result;
 }
