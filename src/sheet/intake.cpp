@@ -48,14 +48,14 @@ bool takeOneDrop(DropInfo& drop, int& pixelImage) {
 
 }  // namespace
 
-int oneDropWaiting() {
+bool oneDropWaiting() {
   const int waiting = kitDropCount();
   if (waiting >= 2) {
     app.subState = DropTooMany;
     kitForgetDrops();
     kitClearScreen();
   }
-  return waiting == 1 ? 1 : 0;
+  return waiting == 1;
 }
 
 void dropTakenFile() {
@@ -79,17 +79,17 @@ int takeDrops(DropInfo* drops, int count) {
   return 1;
 }
 
-int loadImageFile(const char* path, DropInfo& drop, int& pixelImage) {
+bool loadImageFile(const char* path, DropInfo& drop, int& pixelImage) {
   drop.handle = kitLoadGraphic(path);
-  if (drop.handle == -1) return 0;
+  if (drop.handle == -1) return false;
   pixelImage = kitLoadPixelImage(path);
   if (pixelImage == -1) {
     kitDeleteGraphic(drop.handle);
     drop.handle = -1;
-    return 0;
+    return false;
   }
   kitGraphicSize(drop.handle, &drop.sizeX, &drop.sizeY);
-  return 1;
+  return true;
 }
 
 void adoptSoftImage(int pixelImage) {
@@ -135,16 +135,16 @@ ImageEntry* makeSheetEntry(const DropInfo& drop) {
   return entry;
 }
 
-int buildSheet(const DropInfo& drop) {
+bool buildSheet(const DropInfo& drop) {
   ImageEntry* entry = makeSheetEntry(drop);
   if (!entry) {
     dropTakenFile();
     app.errorState = AllocationFailed;
-    return 0;
+    return false;
   }
   app.sheet = entry;
   keepTakenFile();
-  return 1;
+  return true;
 }
 
 void releaseSheet() {

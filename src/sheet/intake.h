@@ -5,9 +5,9 @@
 
 #include "app/app_state.h"
 
-// 1 when exactly one dropped file waits. Two or more are all forgotten, with
+// Whether exactly one dropped file waits. Two or more are all forgotten, with
 // subState 1 (the one-image message), and the frame drawn so far is cleared.
-int oneDropWaiting();
+bool oneDropWaiting();
 // Takes count waiting dropped files into drops; 1 when all were accepted, 0 at
 // the first refusal. The last accepted file is held: keepTakenFile makes its
 // pixel image softImage once the sheet is made from it, dropTakenFile gives it up.
@@ -15,8 +15,8 @@ int takeDrops(DropInfo* drops, int count);
 void keepTakenFile();
 void dropTakenFile();
 // Loads a file as a graphic (handle and size in drop) and as a pixel image;
-// 0, with nothing kept, when either cannot be read.
-int loadImageFile(const char* path, DropInfo& drop, int& pixelImage);
+// false, with nothing kept, when either cannot be read.
+bool loadImageFile(const char* path, DropInfo& drop, int& pixelImage);
 // Makes pixelImage softImage, releasing the one before.
 void adoptSoftImage(int pixelImage);
 int hasImageExtension(const char* name);
@@ -25,9 +25,9 @@ std::string fileNamePart(const std::string& path);
 int namesDiffer(const char* a, const char* b);
 // A new sheet record for an accepted drop; null when memory for it cannot be had.
 ImageEntry* makeSheetEntry(const DropInfo& drop);
-// Makes the sheet's record from an accepted drop and keeps the taken file; 0
-// (and the banner, the taken file given up) when memory for it cannot be had.
-int buildSheet(const DropInfo& drop);
+// Makes the sheet's record from an accepted drop and keeps the taken file;
+// false (and the banner, the taken file given up) when memory for it cannot be had.
+bool buildSheet(const DropInfo& drop);
 // Releases the sheet's record and its graphic.
 void releaseSheet();
 // Fits the view rectangle to the sheet: natural size up to 320 x 240, else reduced.

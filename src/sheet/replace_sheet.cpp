@@ -6,7 +6,7 @@
 #include "sheet/cells.h"
 #include "sheet/intake.h"
 
-int replaceSheet(const DropInfo& drop) {
+bool replaceSheet(const DropInfo& drop) {
   ImageEntry* sheet = makeSheetEntry(drop);
   const bool slicing = app.cells != nullptr;
   ImageEntry* cells = sheet && slicing ? sliceSheet(*sheet, app.cols, app.rows, sheet->sizeX, sheet->sizeY) : nullptr;
@@ -14,11 +14,11 @@ int replaceSheet(const DropInfo& drop) {
     std::free(sheet);
     kitDeleteGraphic(drop.handle);
     app.errorState = AllocationFailed;
-    return 0;
+    return false;
   }
   releaseSheet();
   app.sheet = sheet;
-  if (!slicing) return 1;
+  if (!slicing) return true;
   const int count = app.cols * app.rows;
   for (int i = 0; i < count && i < cellCount(); ++i) {
     cells[i].flag = app.cells[i].flag;
@@ -26,5 +26,5 @@ int replaceSheet(const DropInfo& drop) {
     cells[i].sizeY = app.cells[i].sizeY;
   }
   adoptCells(cells, count);
-  return 1;
+  return true;
 }
