@@ -113,7 +113,6 @@ struct ImageEntry {
   std::int32_t flag;         // cell: 1 while the cell is registered in the play order
   std::int32_t fillsWindow;  // sheet: 1 when it is exactly 640 x 480, the window's size
   char name[100];
-  ImageEntry* next;
 };
 
 // One dropped file while it is taken.

@@ -22,13 +22,8 @@ void drawAllocationBanner() {
 
 int programStart() {
   if (loadScreenTexts() != 0) return -1;
-  kitSetWindowMode(1);
   kitSetWindowTitle("Kavrin ~animation mode~");
   if (kitStart() == -1) return -1;
-  if (kitSelectBackBuffer() != 0) {
-    kitEnd();
-    return -1;
-  }
   app.colorWhite = kitColor(255, 255, 255);
   app.colorBlack = kitColor(0, 0, 0);
   app.colorBlue = kitColor(0, 0, 255);
@@ -41,7 +36,7 @@ int programStart() {
 
 int loopPass() {
   if (kitProcessMessages() != 0) return 1;
-  if (kitClearScreen() != 0) return 1;
+  kitClearScreen();
   takeInputSnapshot();
   if (app.keyCounters[KitKeyEscape] != 0) return 1;
   kitGetMousePosition(&app.mouseX, &app.mouseY);

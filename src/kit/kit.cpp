@@ -8,11 +8,6 @@ KitState& kitState() {
   return state;
 }
 
-int kitSetWindowMode(int windowed) {
-  kitState().windowed = windowed != 0;
-  return 0;
-}
-
 int kitSetWindowTitle(const char* title) {
   kitState().title = title ? title : "";
   return 0;
@@ -62,8 +57,6 @@ int kitEnd() {
   k.input = KitInput{};
   return 0;
 }
-
-int kitSelectBackBuffer() { return kitState().started ? 0 : -1; }
 
 int kitProcessMessages() {
   KitState& k = kitState();

@@ -9,7 +9,8 @@
 using KitColor = std::uint32_t;  // 0x00RRGGBB
 
 // --- start, frame and end ---------------------------------------------------
-int kitSetWindowMode(int windowed);
+// The window is always a window, never the full screen, and every drawing call
+// writes the back buffer that kitFlip shows: there is no mode to choose.
 int kitSetWindowTitle(const char* title);
 // Chooses the headless backend (replay): no window, no pacing. Call before kitStart.
 void kitUseHeadless();
@@ -20,7 +21,6 @@ void kitSetWindowScale(int scale);
 bool kitJapaneseFontMissing();
 int kitStart();
 int kitEnd();
-int kitSelectBackBuffer();
 // 0 normally, -1 once the window has been closed.
 int kitProcessMessages();
 int kitClearScreen();

@@ -21,7 +21,6 @@ struct KitInput {
 };
 
 struct KitState {
-  bool windowed = true;
   bool headless = false;
   bool started = false;
   bool alwaysRun = false;
