@@ -1,10 +1,11 @@
-// The one global state record that every screen reads and writes.
+// The one global state record that every screen reads and writes. Its types
+// live here and in headers that include only the kit, never a screen's.
 #pragma once
 
 #include <cstdint>
 
+#include "app/follow_state.h"
 #include "kit/kit.h"
-#include "sheet/follow_state.h"
 
 enum ScreenId : int {
   DropScreen = 0,

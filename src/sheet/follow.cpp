@@ -88,21 +88,22 @@ void takeSettledFile() {
   f.message = FollowNoMessage;
 }
 
-}  // namespace
-
-void startFollowing() {
-  app.follow.active = 1;
-  kitSetAlwaysRun(1);
-}
-
+// The file the current sheet came from; what it holds now counts as taken.
 void followSheetFile(const char* path) {
   FollowState& f = app.follow;
-  if (!f.active) return;
   f.path = path;
   f.seen = fileStamp(path);
   f.taken = f.seen;
   f.steadyFrames = 0;
   f.message = FollowNoMessage;
+}
+
+}  // namespace
+
+void startFollowing() {
+  app.follow.active = 1;
+  listenForSheetFiles(followSheetFile);
+  kitSetAlwaysRun(1);
 }
 
 void followFrame() {

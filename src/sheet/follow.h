@@ -5,8 +5,6 @@
 // Turns following on for this run (--follow); the program then also keeps
 // running while another window is active.
 void startFollowing();
-// The file the current sheet came from; what it holds now counts as taken.
-void followSheetFile(const char* path);
 // Once per frame, before the screen logic: looks at the file and reloads it
 // once it has settled and the screen can take it.
 void followFrame();

@@ -5,7 +5,6 @@
 
 #include "kit/encoding.h"
 #include "kit/kit.h"
-#include "sheet/follow.h"
 
 namespace {
 
@@ -14,10 +13,11 @@ constexpr int kNameBytes = 100;
 constexpr int kPathBytes = 8192;
 
 // The file the last takeDrops accepted, held until the sheet is made from it
-// (its pixel image then becomes softImage and the file is followed) or given up.
+// (its pixel image then becomes softImage and the listener hears of it) or given up.
 struct TakenFile {
   char path[kPathBytes];
   int pixelImage = -1;
+  SheetFileListener listener = nullptr;
 };
 TakenFile taken;
 
@@ -100,8 +100,10 @@ void adoptSoftImage(int pixelImage) {
 void keepTakenFile() {
   adoptSoftImage(taken.pixelImage);
   taken.pixelImage = -1;
-  followSheetFile(taken.path);
+  if (taken.listener) taken.listener(taken.path);
 }
+
+void listenForSheetFiles(SheetFileListener listener) { taken.listener = listener; }
 
 int hasImageExtension(const char* name) {
   const char* dot = std::strrchr(name, '.');

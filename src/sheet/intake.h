@@ -14,6 +14,10 @@ bool oneDropWaiting();
 int takeDrops(DropInfo* drops, int count);
 void keepTakenFile();
 void dropTakenFile();
+// Called with the path of every file a sheet is made from, when keepTakenFile
+// keeps it; following listens here. Null: nobody listens.
+using SheetFileListener = void (*)(const char* path);
+void listenForSheetFiles(SheetFileListener listener);
 // Loads a file as a graphic (handle and size in drop) and as a pixel image;
 // false, with nothing kept, when either cannot be read.
 bool loadImageFile(const char* path, DropInfo& drop, int& pixelImage);

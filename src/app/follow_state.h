@@ -1,4 +1,5 @@
-// What following the sheet's file keeps between frames (part of AppState).
+// What following the sheet's file keeps between frames (part of AppState;
+// sheet/follow.cpp does the following).
 #pragma once
 
 #include <string>
