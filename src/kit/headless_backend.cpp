@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/files.h"
 #include "kit/headless.h"
 #include "kit/kit_state.h"
 
@@ -115,7 +116,13 @@ bool headlessWriteShot(const std::string& path) {
   // Every pixel opaque: the surface has no alpha of its own.
   std::vector<std::uint32_t> opaque(frame->size());
   for (size_t i = 0; i < frame->size(); ++i) opaque[i] = (*frame)[i] | 0xFF000000u;
-  return png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), 0, nullptr) != 0;
+  std::FILE* file = nullptr;
+  if (!openForWriting(path.c_str(), file).ok()) return false;
+  const bool written = png_image_write_to_stdio(&image, file, 0, opaque.data(), 0, nullptr) != 0;
+  if (closeWrittenFile(file, path.c_str()).ok() && written) return true;
+  // No half-written picture is left behind.
+  static_cast<void>(removeFile(path.c_str()));
+  return false;
 }
 
 bool kitDropsAccepted() { return kitState().input.dropsAccepted; }
