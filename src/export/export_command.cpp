@@ -47,11 +47,10 @@ struct ExportSettings {
   ExportLook look;
 };
 
-// Checks every option's value; false with message naming the option.
-bool readValues(const ExportArguments& arguments, ExportSettings& settings, std::string& message) {
-  const auto refuse = [&message](const char* option, const char* value, const char* needed) {
-    message = std::string(option) + " " + value + ": " + needed;
-    return false;
+// Checks every option's value; a failure names the option.
+Status readValues(const ExportArguments& arguments, ExportSettings& settings) {
+  const auto refuse = [](const char* option, const char* value, const char* needed) {
+    return Status::failure(std::string(option) + " " + value + ": " + needed);
   };
   if (arguments.setup && !parseWholeNumber(arguments.setup, 1, INT_MAX, settings.setup)) {
     return refuse("--setup", arguments.setup, "an entry number from 1 is needed");
@@ -94,7 +93,7 @@ bool readValues(const ExportArguments& arguments, ExportSettings& settings, std:
       return refuse("--background", arguments.background, "none, black or white is needed");
     }
   }
-  return true;
+  return Status::success();
 }
 
 int exportAnimation(const ExportFormat& format, const std::string& out, const std::string& sheet,
@@ -128,7 +127,6 @@ int runExport(const ExportArguments& arguments) {
   const ExportFormat* format = exportFormatFor(out);
   if (!format) return failure(out + ": the output must end in .gif, .webp, .png or / (a folder of frames)");
   ExportSettings settings;
-  std::string message;
-  if (!readValues(arguments, settings, message)) return failure(message);
+  if (const Status read = readValues(arguments, settings); !read.ok()) return failure(read.reason());
   return exportAnimation(*format, out, arguments.sheet, settings, arguments.once);
 }
