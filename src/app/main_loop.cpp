@@ -9,13 +9,14 @@
 #include "sheet/cells.h"
 #include "sheet/follow.h"
 #include "ui/screen_texts.h"
+#include "ui/widgets.h"
 
 namespace {
 
 void drawAllocationBanner() {
-  kitDrawText(100, 200, fixedTexts.bannerFailed, app.colorWhite);
-  kitDrawText(100, 210, fixedTexts.bannerRetry, app.colorWhite);
-  kitDrawText(100, 220, fixedTexts.bannerPressEnter, app.colorWhite);
+  drawScreenText(100, 200, fixedTexts.bannerFailed, app.colorWhite);
+  drawScreenText(100, 210, fixedTexts.bannerRetry, app.colorWhite);
+  drawScreenText(100, 220, fixedTexts.bannerPressEnter, app.colorWhite);
 }
 
 }  // namespace

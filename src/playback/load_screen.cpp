@@ -131,8 +131,8 @@ void drawConfirmation() {
   drawCentredText(0, 640, text(8), 160, app.fgColor);
   drawCentredText(0, 640, app.chosenName, 180, app.fgColor);
   drawCentredText(0, 640, text(4), 210, app.fgColor);
-  kitDrawFormatText(app.anchorX, 230, app.fgColor, fixedTexts.acrossNumber, app.chosenSizeX);
-  kitDrawFormatText(app.anchorX, 250, app.fgColor, fixedTexts.downNumber, app.chosenSizeY);
+  drawScreenFormatText(app.anchorX, 230, app.fgColor, fixedTexts.acrossNumber, app.chosenSizeX);
+  drawScreenFormatText(app.anchorX, 250, app.fgColor, fixedTexts.downNumber, app.chosenSizeY);
   drawCentredText(0, 640, text(5), 280, app.fgColor);
   kitDrawFormatText(300, 300, app.fgColor, fixedTexts.countsPair, app.chosenCols, app.chosenRows);
   drawCentredText(0, 640, text(9), 330, app.fgColor);
@@ -170,7 +170,7 @@ void loadScreenDraw() {
   }
   drawCentredText(0, 640, text(0), 20, app.fgColor);
   drawButton(text(2), 9, 25);
-  if (app.subState == LoadSizeError) kitDrawText(510, 20, text(1), app.colorRed);
+  if (app.subState == LoadSizeError) drawScreenText(510, 20, text(1), app.colorRed);
   drawSetupRow(nullptr, 0);
   for (int r = 1; r <= app.savedSetCount; ++r) drawSetupRow(&app.savedSets[r - 1], r);
 }

@@ -8,6 +8,7 @@
 #include "sheet/intake.h"
 #include "sheet/replace_sheet.h"
 #include "ui/screen_texts.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -130,10 +131,10 @@ void drawFollowMessage() {
   if (f.message != FollowNoMessage && app.screen != f.messageScreen) f.message = FollowNoMessage;
   if (!f.active || f.message == FollowNoMessage) return;
   if (f.message == FollowSizeDiffers) {
-    kitDrawFormatText(kMessageX, kMessageY, app.colorRed, fixedTexts.followSizeDiffers, f.differingSizeX,
-                      f.differingSizeY);
+    drawScreenFormatText(kMessageX, kMessageY, app.colorRed, fixedTexts.followSizeDiffers, f.differingSizeX,
+                         f.differingSizeY);
   } else {
     const char* line = f.message == FollowUnreadable ? fixedTexts.followUnreadable : fixedTexts.followMissing;
-    kitDrawText(kMessageX, kMessageY, line, app.colorRed);
+    drawScreenText(kMessageX, kMessageY, line, app.colorRed);
   }
 }

@@ -137,7 +137,7 @@ void orderScreenDraw() {
   drawCentredText(0, 640, text(0), 30, app.fgColor);
   drawCentredText(0, 640, text(1), 50, app.fgColor);
   drawCentredText(0, 640, text(2), 70, app.fgColor);
-  kitDrawText(330, 120, text(3), app.fgColor);
+  drawScreenText(330, 120, text(3), app.fgColor);
   if (app.subState == OrderSecondPage) drawButton(fixedTexts.previousPage, 330, 100);
   if (app.subState == OrderFirstPageStays) drawButton(fixedTexts.nextPage, 600, 100);
   if (app.sequence[kSequenceFlagSlot] == 1 && app.sequenceCount == 0) {

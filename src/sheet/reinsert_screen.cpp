@@ -54,8 +54,8 @@ void reinsertScreenDraw() {
     if (app.replaceMode == ReplaceMismatch) drawCentredText(0, 640, text(3), 280, app.fgColor);
   } else {
     centreText(0, 640, fixedTexts.acrossTemplate);
-    kitDrawFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
-    kitDrawFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
+    drawScreenFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
+    drawScreenFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
     drawCentredText(0, 640, text(0), 270, app.fgColor);
     if (app.subState != DropWaiting) {
       drawCentredText(0, 640, ScreenTextTable[DropScreen][app.subState], 290, app.fgColor);

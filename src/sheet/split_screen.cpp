@@ -153,8 +153,8 @@ void splitScreenDraw() {
   drawSplitGrid(app.cols, app.rows, app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
   drawTripleFrame(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
   drawCentredText(app.viewRight, 640, text(1), 180, app.fgColor);
-  kitDrawFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
-  kitDrawFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
+  drawScreenFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
+  drawScreenFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
   centreText(0, 640, text(6));
   drawButton(text(6), app.anchorX, 380);
   centreText(0, 640, text(8));

@@ -1,3 +1,5 @@
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "app/app_state.h"
@@ -5,8 +7,19 @@
 #include "ui/screen_texts.h"
 #include "ui/widgets.h"
 
+namespace {
+
+int widthOf(const char* text) { return kitTextWidth(text, static_cast<int>(std::strlen(text))); }
+
+// Draws shown centred in the span measured would take from x.
+void drawInPlaceOf(int x, int y, const char* measured, const char* shown, KitColor color) {
+  kitDrawText(x + (widthOf(measured) - widthOf(shown)) / 2, y, shown, color);
+}
+
+}  // namespace
+
 void centreText(int left, int right, const char* text) {
-  int width = kitTextWidth(text, static_cast<int>(std::strlen(text)));
+  int width = widthOf(text);
   app.anchorX = left + (right - left) / 2 - width / 2;
 }
 
@@ -15,8 +28,26 @@ void centreTextFormatted(int left, int right, const char* text) {
   app.anchorX = left + (right - left) / 2 - width / 2;
 }
 
+void drawScreenText(int x, int y, const char* text, KitColor color) {
+  drawInPlaceOf(x, y, text, shownText(text), color);
+}
+
+void drawScreenFormatText(int x, int y, KitColor color, const char* format, ...) {
+  char measured[256];
+  char shown[256];
+  va_list args;
+  va_start(args, format);
+  va_list shownArgs;
+  va_copy(shownArgs, args);
+  std::vsnprintf(measured, sizeof measured, format, args);
+  std::vsnprintf(shown, sizeof shown, shownText(format), shownArgs);
+  va_end(shownArgs);
+  va_end(args);
+  drawInPlaceOf(x, y, measured, shown, color);
+}
+
 int drawCentredText(int left, int right, const char* text, int y, KitColor color) {
   centreText(left, right, text);
-  kitDrawText(app.anchorX, y, text, color);
-  return kitTextWidth(text, static_cast<int>(std::strlen(text)));
+  drawScreenText(app.anchorX, y, text, color);
+  return widthOf(text);
 }

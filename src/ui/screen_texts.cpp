@@ -34,59 +34,117 @@ const char* const kTableUtf8[kTextRows][kTextColumns] = {
     {"透過色にしたい場所をクリックしてください", "前に戻る"},
 };
 
+// The English counterparts, ASCII, cell by cell. Each is drawn centred in the
+// span its Japanese text takes, and its glyphs stay inside that span. Null where the Japanese text is
+// only measured ("12345×12345" places the number fields). Check rows keep the
+// two leading blanks that leave room for the tick circle.
+const char* const kEnglishTableUtf8[kTextRows][kTextColumns] = {
+    {"Drop one animation image here", "One image only", "Could not read it as an image", "Drop one image again",
+     "Try an ASCII-only file name", "Background"},
+    {"Use this image?", "Choosing No discards this image", "(Images over 320x240 are shown reduced)", "Yes", "No",
+     "Load a saved cell setup", "Cannot load: the file could not be read"},
+    {"Enter how the sheet splits into cells", "Size (px)", "Cols x rows", "Each 1 to 320", "Type below", nullptr,
+     "Next", "Next needs cells of at least 2x2 pixels", "Back", "The red areas are cut off"},
+    {"Left-click the cells in the order they should play", "Play order shows on the right",
+     "Right-click a cell to remove its latest entry", "(x,y)=", "Order is full", "Start", "Back",
+     "Choose at least one cell"},
+    {"Set it up, then press Play", "Setup", "Speed", "  Loop", "  Bare", "Play", "Back", "Save this setup",
+     "Swap image, keep this setup", "File saved", "Could not save", "Start over", "Transparency"},
+    {"Drop an image of the size above", "Back", "Drop the same file as before", "Not the same file"},
+    {"Type a comment: up to 50 characters (25 wide)", "Anything longer is cut off", "Back"},
+    {"Click the setup to load", "Wrong size", "Back", "Load this setup?", "Size (px)", "Cols x rows", "Yes", "No",
+     "File name", "Comment"},
+    {"Click the colour to make transparent", "Back"},
+};
+
+Language chosenLanguage = Language::Japanese;
+
 // Owns the converted bytes; filled once, never resized afterwards.
 std::vector<std::string>& convertedTexts() {
   static std::vector<std::string> texts;
   return texts;
 }
 
+std::vector<ShownText>& shownPairs() {
+  static std::vector<ShownText> pairs;
+  return pairs;
+}
+
 }  // namespace
+
+void useScreenLanguage(Language language) { chosenLanguage = language; }
 
 int loadScreenTexts() {
   std::vector<std::string>& texts = convertedTexts();
+  std::vector<ShownText>& pairs = shownPairs();
   texts.clear();
-  std::vector<const char**> targets;
-  std::vector<const char*> sources;
+  pairs.clear();
+  // Where each Japanese text goes, its source and its English counterpart (or null).
+  struct Source {
+    const char** target;
+    const char* japanese;
+    const char* english;
+  };
+  std::vector<Source> sources;
   for (int r = 0; r < kTextRows; ++r) {
     for (int c = 0; c < kTextColumns; ++c) {
       ScreenTextTable[r][c] = nullptr;
-      if (kTableUtf8[r][c]) {
-        targets.push_back(&ScreenTextTable[r][c]);
-        sources.push_back(kTableUtf8[r][c]);
-      }
+      if (kTableUtf8[r][c]) sources.push_back({&ScreenTextTable[r][c], kTableUtf8[r][c], kEnglishTableUtf8[r][c]});
     }
   }
-  const std::pair<const char**, const char*> fixed[] = {
-      {&fixedTexts.bannerFailed, "画像データ保存領域確保に失敗しました。"},
-      {&fixedTexts.bannerRetry, "再度試行してください"},
-      {&fixedTexts.bannerPressEnter, "enterキーを押してください。"},
-      {&fixedTexts.acrossNumber, "横：%d"},
-      {&fixedTexts.downNumber, "縦：%d"},
-      {&fixedTexts.acrossTemplate, "横：123"},
-      {&fixedTexts.number, "%d"},
-      {&fixedTexts.times, "×"},
-      {&fixedTexts.previousPage, "＜"},
-      {&fixedTexts.nextPage, "＞"},
-      {&fixedTexts.orderEntry, "(%d,%d)"},
-      {&fixedTexts.plain, "%s"},
-      {&fixedTexts.countsPair, "%d×%d"},
-      {&fixedTexts.sizeTitle, "サイズ"},
-      {&fixedTexts.countsTitle, "分割数"},
-      {&fixedTexts.ellipsis, "..."},
-      {&fixedTexts.noComment, "No Comment"},
-      {&fixedTexts.followSizeDiffers, "サイズが変わったため読み込めません(新しいサイズ：%d×%d)"},
-      {&fixedTexts.followUnreadable, "画像ファイルと認識できないため読み込めません"},
-      {&fixedTexts.followMissing, "ファイルが見つからないため読み込めません"},
+  // Not translated: texts only measured, formats of numbers, symbols, and
+  // "No Comment", which is written into the list file.
+  const Source fixed[] = {
+      {&fixedTexts.bannerFailed, "画像データ保存領域確保に失敗しました。", "No memory for the image data."},
+      {&fixedTexts.bannerRetry, "再度試行してください", "Please try again."},
+      {&fixedTexts.bannerPressEnter, "enterキーを押してください。", "Press the Enter key."},
+      {&fixedTexts.acrossNumber, "横：%d", "W: %d"},
+      {&fixedTexts.downNumber, "縦：%d", "H: %d"},
+      {&fixedTexts.acrossTemplate, "横：123", nullptr},
+      {&fixedTexts.number, "%d", nullptr},
+      {&fixedTexts.times, "×", nullptr},
+      {&fixedTexts.previousPage, "＜", nullptr},
+      {&fixedTexts.nextPage, "＞", nullptr},
+      {&fixedTexts.orderEntry, "(%d,%d)", nullptr},
+      {&fixedTexts.plain, "%s", nullptr},
+      {&fixedTexts.countsPair, "%d×%d", nullptr},
+      {&fixedTexts.sizeTitle, "サイズ", "Size"},
+      {&fixedTexts.countsTitle, "分割数", "Grid"},
+      {&fixedTexts.ellipsis, "...", nullptr},
+      {&fixedTexts.noComment, "No Comment", nullptr},
+      {&fixedTexts.followSizeDiffers, "サイズが変わったため読み込めません(新しいサイズ：%d×%d)",
+       "Cannot load: the size changed (now %dx%d)"},
+      {&fixedTexts.followUnreadable, "画像ファイルと認識できないため読み込めません",
+       "Cannot load: not recognised as an image"},
+      {&fixedTexts.followMissing, "ファイルが見つからないため読み込めません", "Cannot load: the file is missing"},
   };
-  for (const auto& [target, source] : fixed) {
-    targets.push_back(target);
-    sources.push_back(source);
-  }
-  for (const char* source : sources) {
+  sources.insert(sources.end(), std::begin(fixed), std::end(fixed));
+  const bool english = chosenLanguage == Language::English;
+  std::vector<std::pair<size_t, size_t>> shownIndices;  // (Japanese, English) in texts
+  for (const Source& source : sources) {
     std::string bytes;
-    if (!utf8ToCp932(source, bytes)) return -1;
+    if (!utf8ToCp932(source.japanese, bytes)) return -1;
     texts.push_back(bytes);
   }
-  for (size_t i = 0; i < targets.size(); ++i) *targets[i] = texts[i].c_str();
+  for (size_t i = 0; english && i < sources.size(); ++i) {
+    if (!sources[i].english) continue;
+    std::string bytes;
+    if (!utf8ToCp932(sources[i].english, bytes)) return -1;
+    shownIndices.push_back({i, texts.size()});
+    texts.push_back(bytes);
+  }
+  for (size_t i = 0; i < sources.size(); ++i) *sources[i].target = texts[i].c_str();
+  for (const auto& [japanese, shown] : shownIndices) pairs.push_back({texts[japanese].c_str(), texts[shown].c_str()});
   return 0;
+}
+
+std::span<const ShownText> shownTexts() { return shownPairs(); }
+
+const char* shownText(const char* measured) {
+  // About 130 pointers, compared without touching the bytes: cheap enough for
+  // the few dozen texts of a frame.
+  for (const ShownText& pair : shownPairs()) {
+    if (pair.measured == measured) return pair.shown;
+  }
+  return measured;
 }

@@ -1,5 +1,11 @@
 // Every text the screens show, as cp932 bytes, ready after loadScreenTexts().
+// The tables hold the Japanese texts: every position, box and click area is
+// computed from them in either language. What is drawn is a text's counterpart
+// in the language chosen at start-up (shownText), centred where the Japanese
+// text would stand.
 #pragma once
+
+#include <span>
 
 constexpr int kTextRows = 9;
 constexpr int kTextColumns = 13;
@@ -38,5 +44,21 @@ struct FixedTexts {
 };
 extern FixedTexts fixedTexts;
 
+enum class Language { Japanese, English };
+
+// The language the screens speak; takes effect at the next loadScreenTexts().
+void useScreenLanguage(Language language);
+
 // Converts the texts to cp932 once; -1 if the conversion is not available.
 int loadScreenTexts();
+
+// A screen text and what is drawn for it in the chosen language.
+struct ShownText {
+  const char* measured;  // the Japanese text of the tables above
+  const char* shown;
+};
+// Every text that has a counterpart in the chosen language; empty for Japanese.
+std::span<const ShownText> shownTexts();
+// What is drawn for a text: its counterpart in the chosen language, or the text
+// itself when it has none (Japanese, a file name, a comment, a symbol).
+const char* shownText(const char* measured);

@@ -48,7 +48,7 @@ void drawButton(const char* text, int x, int y) {
   int x1 = x - 9, y1 = y - 3, x2 = x + width + 9, y2 = y + 17;
   bool hovered = pressQuery(x1, y1, x2, y2, LeftSlot) == PressHover;
   kitDrawBox(x1, y1, x2, y2, app.fgColor, hovered ? 1 : 0);
-  kitDrawText(x, y, text, hovered ? app.bgColor : app.fgColor);
+  drawScreenText(x, y, text, hovered ? app.bgColor : app.fgColor);
 }
 
 int buttonClicked(const char* text, int x, int y, int buttonId, int options) {

@@ -9,6 +9,11 @@ void centreTextFormatted(int left, int right, const char* text);
 // Draws text centred in [left, right) at y in the default font (anchorX as
 // centreText leaves it); its width.
 int drawCentredText(int left, int right, const char* text, int y, KitColor color);
+// Draws what is shown for a screen text whose Japanese form would start at x:
+// the shown text centred in the span the Japanese text takes. The formatted
+// form measures the Japanese text with the same arguments.
+void drawScreenText(int x, int y, const char* text, KitColor color);
+void drawScreenFormatText(int x, int y, KitColor color, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
 enum PressResult { PressNone = 0, PressDown = 1, PressRepeat = 2, PressHover = 3 };
 enum ClickResult { ClickNone = 0, ClickFired = 1, ClickHeldLong = 2, ClickHover = 3, ClickPressed = 4 };
