@@ -18,11 +18,15 @@ std::string typeNumber(int n) {
   return keys;
 }
 
-std::string toOrderScreen(const std::string& file, int w, int h, int cols, int rows) {
+std::string splitAndGoOn(int w, int h, int cols, int rows) {
   const View v = viewFor(w, h);
   const int x0 = v.left / 2 - 107 / 2;  // "12345×12345" centred over [0, viewLeft)
-  return "drop " + file + "\nframe 2\n" + click(260, 385) + "frame\n" + click(x0 + 20, 310) + typeNumber(cols) +
-         click(x0 + 90, 310) + typeNumber(rows) + click(600, 470) + click(320, 385);
+  return click(x0 + 20, 310) + typeNumber(cols) + click(x0 + 90, 310) + typeNumber(rows) + click(600, 470) +
+         click(320, 385);
+}
+
+std::string toOrderScreen(const std::string& file, int w, int h, int cols, int rows) {
+  return "drop " + file + "\nframe 2\n" + click(260, 385) + "frame\n" + splitAndGoOn(w, h, cols, rows);
 }
 
 std::string toPlayback(const std::string& file, int w, int h, int cols, int rows, const std::vector<int>& order) {

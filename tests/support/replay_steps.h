@@ -14,6 +14,9 @@ View viewFor(int width, int height);
 std::string click(int x, int y, const char* button = "left");
 // The digits of n tapped on the main row.
 std::string typeNumber(int n);
+// On SplitScreen for a sheet of width × height: both counts typed into the
+// fields, a click beside them, "次へ".
+std::string splitAndGoOn(int width, int height, int cols, int rows);
 // From a drop on DropScreen to OrderScreen: "はい", both counts typed into the
 // split fields, a click beside them, "次へ".
 std::string toOrderScreen(const std::string& file, int width, int height, int cols, int rows);
