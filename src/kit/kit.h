@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using KitColor = std::uint32_t;  // 0x00RRGGBB
 
@@ -131,3 +132,10 @@ int kitDrawTextInput(int x, int y, int input);
 // Copies the text (cp932, zero-terminated) into a buffer of bufferSize bytes.
 int kitTextInputText(int input, char* buffer, int bufferSize);
 int kitDeleteTextInput(int input);
+
+// --- the user's language ------------------------------------------------------------
+// The locale the user names for messages: the first named entry of LANGUAGE, else
+// LC_ALL, else LC_MESSAGES, else LANG, whichever is first set and not empty. On
+// Windows, where these are seldom set, the user's display language follows
+// them ("de-DE"). Empty when nothing names one.
+std::string kitMessageLocale();

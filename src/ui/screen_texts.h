@@ -7,6 +7,8 @@
 
 #include <span>
 
+#include "ui/language.h"
+
 constexpr int kTextRows = 9;
 constexpr int kTextColumns = 13;
 
@@ -43,8 +45,6 @@ struct FixedTexts {
   const char* followMissing;
 };
 extern FixedTexts fixedTexts;
-
-enum class Language { Japanese, English };
 
 // The language the screens speak; takes effect at the next loadScreenTexts().
 void useScreenLanguage(Language language);
