@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "support/test_support.h"
+
 LiveReplay::LiveReplay(const std::filesystem::path& workDir, const std::string& errPath) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -19,6 +21,7 @@ LiveReplay::LiveReplay(const std::filesystem::path& workDir, const std::string& 
     std::string asan = "allocator_may_return_null=1";
     if (const char* options = std::getenv("ASAN_OPTIONS")) asan = std::string(options) + ":" + asan;
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    pinLocale(kPinnedLocale);
     execl(KAVRIN_BINARY, KAVRIN_BINARY, "--replay", "-", static_cast<char*>(nullptr));
     _exit(127);
   }

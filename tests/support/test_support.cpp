@@ -94,14 +94,22 @@ std::filesystem::path sharedDir() {
   return std::filesystem::exists(dir / "testimages") ? dir : std::filesystem::path();
 }
 
+const LocaleVariables kPinnedLocale = {{"LANG", "C.UTF-8"}};
+
+void pinLocale(const LocaleVariables& variables) {
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+  for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
+}
+
 int runKavrin(const std::vector<std::string>& args, const std::filesystem::path& workDir, std::string* stdoutText,
-              std::string* stderrText) {
+              std::string* stderrText, const LocaleVariables& locale) {
   TempDir capture;
   std::string outPath = capture.file("stdout");
   std::string errPath = capture.file("stderr");
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
+    pinLocale(locale);
     if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) _exit(126);
     std::vector<char*> argv;
     std::string binary = KAVRIN_BINARY;

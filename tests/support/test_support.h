@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -64,9 +65,20 @@ struct FailingCalloc {
   std::string sanitizerOptions;
 };
 
+// The variables that name the user's locale for messages (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG) as a started program sees them: exactly these, the
+// others unset.
+using LocaleVariables = std::vector<std::pair<std::string, std::string>>;
+// What every helper that starts kavrin gives it unless told otherwise, so that
+// the suite runs alike under any caller's locale: a locale of no language.
+extern const LocaleVariables kPinnedLocale;
+// Sets them in this process; for a child between fork and exec.
+void pinLocale(const LocaleVariables& variables);
+
 // Runs kavrin with the given arguments (no shell) and returns its exit code.
 int runKavrin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-              std::string* stdoutText = nullptr, std::string* stderrText = nullptr);
+              std::string* stdoutText = nullptr, std::string* stderrText = nullptr,
+              const LocaleVariables& locale = kPinnedLocale);
 
 // The program started in this process on the headless backend, for tests that
 // look at the kit or the state directly; shut down when the object goes.

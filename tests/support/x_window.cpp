@@ -219,12 +219,14 @@ Screenshot takeScreenshot(const std::string& display, const TempDir& dir) {
   return shot;
 }
 
-WindowedProgram::WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args)
+WindowedProgram::WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args,
+                                 const LocaleVariables& locale)
     : server(s) {
   pid = fork();
   if (pid == 0) {
     setenv("DISPLAY", server.display.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
+    pinLocale(locale);
     // The window system's libraries that SDL loads and unloads again (GL, D-Bus)
     // leave allocations at exit that LeakSanitizer can name no library for, so
     // no suppression can match them. Memory errors are still reported here, and

@@ -70,7 +70,8 @@ struct WindowedProgram {
   std::string x;  // xdotool on that display
   std::string window;
   int left = 0, top = 0, width = 0, height = 0;
-  WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args);
+  WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args,
+                  const LocaleVariables& locale = kPinnedLocale);
   ~WindowedProgram();
   void readGeometry();
   Screenshot waitFor(const TempDir& dir, const std::function<bool(const Screenshot&)>& done);
