@@ -10,6 +10,7 @@
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "sheet/follow.h"
+#include "ui/screen_texts.h"
 
 namespace {
 
@@ -24,6 +25,13 @@ int runWindow(const CommandLine& line) {
   while (loopPass() == 0) {
   }
   return programShutdown();
+}
+
+// Without --lang the window speaks the user's language, and a replay Japanese
+// whatever the locale, so that a script sees the same screens on every machine.
+void chooseScreenLanguage(const CommandLine& line) {
+  const LanguageChoice unnamed = line.form == RunForm::Window ? LanguageChoice::FromLocale : LanguageChoice::Japanese;
+  useScreenLanguage(languageOf(line.language.value_or(unnamed)));
 }
 
 int runReplayScript(const CommandLine& line) {
@@ -46,9 +54,11 @@ int main(int argc, char** argv) {
     case RunForm::Export:
       return runExport(line.exportArguments);
     case RunForm::Replay:
+      chooseScreenLanguage(line);
       if (line.follow) startFollowing();
       return runReplayScript(line);
     case RunForm::Window:
+      chooseScreenLanguage(line);
       if (line.follow) startFollowing();
       return runWindow(line);
   }

@@ -45,6 +45,9 @@ const char kOptionsHelp[] =
     "                           keep transparency (none) or lay over a colour\n"
     "    --scale N              enlarge by whole multiples (1 to 16)\n"
     "    --once                 play once instead of looping\n"
+    "  --lang ja|en|auto  the screens in Japanese or English, or (auto) in the\n"
+    "                     language of LANGUAGE, LC_ALL, LC_MESSAGES or LANG; the\n"
+    "                     window takes auto by default, the other forms ja\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -99,6 +102,13 @@ bool setReplayScript(CommandLine& line, const char* value) {
   return true;
 }
 
+bool setLanguage(CommandLine& line, const char* value) {
+  LanguageChoice choice{};
+  if (!readLanguageChoice(value, choice)) return false;
+  line.language = choice;
+  return true;
+}
+
 bool setExportOnce(CommandLine& line, const char*) {
   line.exportArguments.once = true;
   return true;
@@ -118,6 +128,7 @@ const Option kOptions[] = {
     {"--background", kExportGrammar, true, keepExportValue<&ExportArguments::background>, nullptr},
     {"--scale", kExportGrammar, true, keepExportValue<&ExportArguments::scale>, nullptr},
     {"--once", kExportGrammar, false, setExportOnce, nullptr},
+    {"--lang", kProgramGrammar | kExportGrammar, true, setLanguage, "--lang takes ja, en or auto"},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
 

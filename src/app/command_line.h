@@ -7,9 +7,11 @@
 // names them all.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "kit/status.h"
+#include "ui/language.h"
 
 enum class RunForm { Window, Replay, Export, Help, Version };
 
@@ -37,6 +39,9 @@ struct CommandLine {
   int windowScale = 0;  // 0: the largest that fits
   const char* replayScript = nullptr;
   const char* image = nullptr;
+  // --lang, which every form takes; unset, the window follows the user's
+  // locale and the other forms speak Japanese.
+  std::optional<LanguageChoice> language;
   ExportArguments exportArguments;
 };
 

@@ -7,6 +7,7 @@
 #include "kit/headless.h"
 #include "sheet/cells.h"
 #include "sheet/follow.h"
+#include "ui/screen_texts.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ void putInputAndKit(Json& j) {
   j["dropsAccepted"] = kitDropsAccepted();
 }
 
+void putLanguage(Json& j) { j["lang"] = languageCode(screenLanguage()); }
+
 void putFollow(Json& j) {
   const FollowState& follow = app.follow;
   j["follow"] = follow.active ? Json{{"path", follow.path},
@@ -129,6 +132,7 @@ std::string stateDumpLine(long long framesRun) {
   putCells(j);
   putSavedSets(j);
   putInputAndKit(j);
+  putLanguage(j);
   putFollow(j);
   return j.dump();
 }

@@ -57,7 +57,7 @@ const char* const kEnglishTableUtf8[kTextRows][kTextColumns] = {
     {"Click the colour to make transparent", "Back"},
 };
 
-Language chosenLanguage = Language::Japanese;
+Language spokenLanguage = Language::Japanese;
 
 // Owns the converted bytes; filled once, never resized afterwards.
 std::vector<std::string>& convertedTexts() {
@@ -72,7 +72,9 @@ std::vector<ShownText>& shownPairs() {
 
 }  // namespace
 
-void useScreenLanguage(Language language) { chosenLanguage = language; }
+void useScreenLanguage(Language language) { spokenLanguage = language; }
+
+Language screenLanguage() { return spokenLanguage; }
 
 int loadScreenTexts() {
   std::vector<std::string>& texts = convertedTexts();
@@ -119,7 +121,7 @@ int loadScreenTexts() {
       {&fixedTexts.followMissing, "ファイルが見つからないため読み込めません", "Cannot load: the file is missing"},
   };
   sources.insert(sources.end(), std::begin(fixed), std::end(fixed));
-  const bool english = chosenLanguage == Language::English;
+  const bool english = spokenLanguage == Language::English;
   std::vector<std::pair<size_t, size_t>> shownIndices;  // (Japanese, English) in texts
   for (const Source& source : sources) {
     std::string bytes;

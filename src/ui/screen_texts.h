@@ -48,6 +48,7 @@ extern FixedTexts fixedTexts;
 
 // The language the screens speak; takes effect at the next loadScreenTexts().
 void useScreenLanguage(Language language);
+Language screenLanguage();
 
 // Converts the texts to cp932 once; -1 if the conversion is not available.
 int loadScreenTexts();

@@ -46,7 +46,7 @@ TEST(CommandLine, HelpAndVersionPrintToStandardOutputAndExitZero) {
                            "kavrin --export OUT SHEET (--setup K | --grid COLSxROWS --order N,...)",
                            "[--frames-per-cell N] [--transparent R,G,B]",
                            "[--background none|black|white] [--scale N] [--once]", "kavrin --help | --version",
-                           "\n  --follow", "\n  --scale N"}) {
+                           "\n  --follow", "\n  --scale N", "\n  --lang ja|en|auto"}) {
     EXPECT_NE(out.find(part), std::string::npos) << "missing: " << part << "\n" << out;
   }
 
@@ -77,6 +77,9 @@ TEST(CommandLine, UsageErrorsGoToStandardErrorWithExitTwo) {
       {{"--replay"}, "--replay needs a SCRIPT"},
       {{"--replay", "s.replay", "a.png"}, "--replay takes no IMAGE and no --scale"},
       {{"--scale", "2", "--replay", "s.replay"}, "--replay takes no IMAGE and no --scale"},
+      {{"--lang", "fr"}, "--lang takes ja, en or auto"},
+      {{"--lang=EN", "--replay", "s.replay"}, "--lang takes ja, en or auto"},
+      {{"--replay", "s.replay", "--lang"}, "--lang takes ja, en or auto"},
   };
   TempDir dir;
   for (const Case& c : cases) {

@@ -572,6 +572,8 @@ TEST(Export, UsageErrorsExitTwo) {
       {"out.gif", "sheet.png", "--setup", "1", "--speed", "3"},
       {"out.gif", "sheet.png", "--setup", "1", "--once", "--once"},
       {"out.gif", "sheet.png", "--setup", "1", "--scale", "2", "--scale", "3"},
+      {"out.gif", "sheet.png", "--setup", "1", "--lang", "de"},
+      {"out.gif", "sheet.png", "--setup", "1", "--lang"},
   };
   for (const auto& args : cases) {
     ExportDir d;
@@ -581,6 +583,24 @@ TEST(Export, UsageErrorsExitTwo) {
     EXPECT_EQ(d.run(args, &err), 2) << what << ": " << err;
     EXPECT_NE(err.find("usage: kavrin --export"), std::string::npos) << what;
     EXPECT_TRUE(d.outputs().empty()) << what;
+  }
+}
+
+TEST(Export, LangLeavesTheFilesAsTheyAre) {
+  ExportDir d;
+  for (const Output& output : kOutputs) {
+    if (output.kind == Kind::Folder) continue;
+    const std::vector<std::string> args = {output.name, "sheet.png", "--setup", "1"};
+    ASSERT_EQ(d.run(args), 0) << output.name;
+    const std::string plain = readFile(d.dir.file(output.name));
+    for (const char* language : {"ja", "en", "auto"}) {
+      std::vector<std::string> withLang = args;
+      withLang.insert(withLang.end(), {"--lang", language});
+      std::string err;
+      ASSERT_EQ(d.run(withLang, &err), 0) << output.name << " --lang " << language << ": " << err;
+      EXPECT_EQ(err, "") << output.name << " --lang " << language;
+      EXPECT_TRUE(readFile(d.dir.file(output.name)) == plain) << output.name << " --lang " << language;
+    }
   }
 }
 
