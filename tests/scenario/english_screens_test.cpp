@@ -1,20 +1,19 @@
-// The screens in English against the same screens in Japanese: one script
-// through every screen and message, run in each language, with a shot of each.
-// Only text may differ, and the English lines stay inside the window and clear
-// of every box drawn there (buttons, fields, frames, list rows).
+// The screens in English against the same screens in Japanese: scripts
+// through every screen and message, run with --lang ja and --lang en. The
+// state is the same after every frame but for "lang"; on the shot of each
+// screen only text differs, and the English lines stay inside the window and
+// clear of every box drawn there (buttons, fields, frames, list rows).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/replay.h"
-#include "sheet/follow.h"
+#include "sheet/cells.h"
 #include "support/replay_steps.h"
 #include "support/test_support.h"
-#include "ui/screen_texts.h"
 
 namespace {
 
@@ -115,20 +114,45 @@ const std::vector<Shot> kFollowedSheet = {
     {"follow-missing", "remove sheet.png\nframe 12\n"},
 };
 
+// The banner of a failed allocation: the cells of the split find no memory.
+const std::vector<Shot> kBanner = {
+    {"banner", toOrderScreen("sheet.png", 100, 50, 2, 1)},
+};
+
 // --- running it in each language ---------------------------------------------
 
-// The program run in this process on the headless backend with the screens in
-// the given language, in dir (where the list file is kept).
-void runIn(Language language, bool follow, const std::string& lines, const fs::path& dir) {
-  writeFile((dir / "script.replay").string(), lines);
-  const fs::path before = fs::current_path();
-  fs::current_path(dir);
-  app = AppState{};
-  useScreenLanguage(language);
-  if (follow) startFollowing();
-  runReplay("script.replay");
-  useScreenLanguage(Language::Japanese);
-  fs::current_path(before);
+// The script with a state dump after every frame: clicks, taps and runs of
+// frames written out frame by frame.
+std::string frameByFrame(const std::string& script) {
+  std::istringstream lines(script);
+  std::string line, out;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string command, a, b, c;
+    words >> command >> a >> b >> c;
+    if (command == "click") {
+      const std::string button = c.empty() ? "left" : c;
+      out += "move " + a + " " + b + "\npress " + button + "\nframe\nstate\nrelease " + button + "\nframe\nstate\n";
+    } else if (command == "tap") {
+      out += "keydown " + a + "\nframe\nstate\nkeyup " + a + "\nframe\nstate\n";
+    } else if (command == "frame") {
+      for (int n = a.empty() ? 1 : std::stoi(a); n > 0; --n) out += "frame\nstate\n";
+    } else {
+      out += line + "\n";
+    }
+  }
+  return out;
+}
+
+struct Setting {
+  bool follow = false;
+  std::vector<std::string> folders;  // made in the working folder first
+};
+
+ReplayResult runIn(const char* language, const Setting& setting, const std::string& script, const fs::path& dir) {
+  std::vector<std::string> options = {"--lang", language};
+  if (setting.follow) options.push_back("--follow");
+  return runReplayWith(options, frameByFrame(script), dir);
 }
 
 // --- what the shots must show ----------------------------------------------
@@ -212,7 +236,7 @@ std::string describe(const Box& b) {
          std::to_string(b.bottom) + ")";
 }
 
-void expectOnlyTextDiffers(const std::string& name, const Pixels& japanese, const Pixels& english) {
+void expectTextLinesClear(const std::string& name, const Pixels& japanese, const Pixels& english) {
   const std::vector<Box> lines = differingLines(japanese, english);
   EXPECT_FALSE(lines.empty()) << name << ": the English shot shows the Japanese texts";
   const std::vector<Box> boxes = outlinedBoxes(japanese);
@@ -230,27 +254,46 @@ void expectOnlyTextDiffers(const std::string& name, const Pixels& japanese, cons
   }
 }
 
-struct Setting {
-  bool follow = false;
-  std::vector<std::string> folders;  // made in the working folder first
-};
-
-void checkFlow(const std::vector<Shot>& shots, const Setting& setting = {}) {
+// The Japanese run's states.
+std::vector<nlohmann::json> checkFlow(const std::vector<Shot>& shots, const Setting& setting = {}) {
   TempDir japaneseDir, englishDir;
   for (const TempDir* dir : {&japaneseDir, &englishDir}) {
     writeSheets(*dir);
     for (const std::string& name : setting.folders) fs::create_directory(dir->path / name);
   }
-  runIn(Language::Japanese, setting.follow, script(shots), japaneseDir.path);
-  runIn(Language::English, setting.follow, script(shots), englishDir.path);
+  const ReplayResult japanese = runIn("ja", setting, script(shots), japaneseDir.path);
+  const ReplayResult english = runIn("en", setting, script(shots), englishDir.path);
+  EXPECT_EQ(japanese.exitCode, 0) << japanese.stderrText;
+  EXPECT_EQ(english.exitCode, 0) << english.stderrText;
+  EXPECT_EQ(japanese.states.size(), english.states.size());
+  for (size_t i = 0; i < std::min(japanese.states.size(), english.states.size()); ++i) {
+    nlohmann::json ja = japanese.states[i], en = english.states[i];
+    EXPECT_EQ(ja["lang"], "ja");
+    EXPECT_EQ(en["lang"], "en");
+    ja.erase("lang");
+    en.erase("lang");
+    // The followed file's path names the run's own folder.
+    for (nlohmann::json* state : {&ja, &en}) {
+      nlohmann::json& follow = (*state)["follow"];
+      if (follow.is_object()) follow["path"] = fs::path(follow["path"].get<std::string>()).filename().string();
+    }
+    if (ja != en) {
+      ADD_FAILURE() << "state " << i + 1 << " differs:\n" << ja << "\n" << en;
+      break;
+    }
+  }
   for (const Shot& shot : shots) {
     const std::string file = shot.name + ".png";
-    ASSERT_TRUE(fs::exists(japaneseDir.path / file) && fs::exists(englishDir.path / file)) << shot.name;
-    expectOnlyTextDiffers(shot.name, readPngFile(japaneseDir.file(file)), readPngFile(englishDir.file(file)));
+    if (!fs::exists(japaneseDir.path / file) || !fs::exists(englishDir.path / file)) {
+      ADD_FAILURE() << shot.name << " was not taken";
+      continue;
+    }
+    expectTextLinesClear(shot.name, readPngFile(japaneseDir.file(file)), readPngFile(englishDir.file(file)));
   }
+  return japanese.states;
 }
 
-TEST(EnglishScreens, TextsStayInsideTheWindowAndClearOfEveryBox) { checkFlow(kFlow); }
+TEST(EnglishScreens, WholeFlowGivesTheSameStatesAndClearLines) { checkFlow(kFlow); }
 
 TEST(EnglishScreens, MessagesOfAListThatCannotBeReadOrWritten) {
   // A folder where the list file should be: neither read nor written.
@@ -260,5 +303,12 @@ TEST(EnglishScreens, MessagesOfAListThatCannotBeReadOrWritten) {
 TEST(EnglishScreens, FullOrderMessage) { checkFlow(kFullOrder); }
 
 TEST(EnglishScreens, LinesOfAFollowedSheet) { checkFlow(kFollowedSheet, {.follow = true, .folders = {}}); }
+
+TEST(EnglishScreens, AllocationBanner) {
+  FailingCalloc failing(2, sizeof(ImageEntry), 0);
+  const std::vector<nlohmann::json> states = checkFlow(kBanner);
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back()["errorState"], 2) << "the cells found memory: no banner showed";
+}
 
 }  // namespace
