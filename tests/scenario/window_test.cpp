@@ -105,6 +105,24 @@ TEST(Window, RealWindowSwitchesBackgroundAndEndsOnEscape) {
   EXPECT_EQ(program.escape(), 0);
 }
 
+TEST(Window, ScreensSpeakTheLanguageTheLocaleNames) {
+  std::string missing;
+  if (windowToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
+  XServer server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+  TempDir dir;
+  // The drop screen as the replay draws it in English, the pointer aside.
+  ReplayResult reference = runReplayWith({"--lang", "en"}, "move 600 470\nframe 2\nshot drop.png\n", dir.path);
+  ASSERT_EQ(reference.exitCode, 0) << reference.stderrText;
+
+  // Without --lang the window takes the language of the user's locale.
+  WindowedProgram program(server, dir, {}, {{"LANG", "de_DE.UTF-8"}});
+  ASSERT_FALSE(program.window.empty()) << "no window appeared";
+  program.moveTo(600, 470);
+  EXPECT_EQ(program.waitForPicture(dir, readPngFile(dir.file("drop.png"))), 0) << "a German locale gets English";
+  EXPECT_EQ(program.escape(), 0);
+}
+
 TEST(Window, ImageNamedOnTheCommandLineIsTakenAsIfDropped) {
   std::string missing;
   if (windowToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
