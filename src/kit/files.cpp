@@ -1,8 +1,10 @@
 // The files door's steps that read the same on every platform: they go through
 // the hooks (files_posix.cpp gives the system's) and standard streams.
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "kit/files.h"
 #include "kit/files_system.h"
@@ -56,13 +58,28 @@ Status closeWrittenFile(std::FILE* file, const char* path) {
   return result;
 }
 
+namespace {
+
+// Opens the temporary file that makeUniqueFile made at tempPath; removes it when that fails.
+Status openSave(const char* path, const std::string& tempPath, FileSave& save) {
+  std::FILE* file = nullptr;
+  Status opened = openForWriting(tempPath.c_str(), file);
+  if (!opened.ok()) {
+    static_cast<void>(hooks().remove(tempPath.c_str()));
+    return opened;
+  }
+  save.file = file;
+  save.path = path;
+  save.tempPath = tempPath;
+  return Status::success();
+}
+
+}  // namespace
+
 Status beginSave(const char* path, FileSave& save) {
   std::string tempPath;
   Status made = makeUniqueFile(path, tempPath);
-  if (!made.ok()) return made;
-  Status opened = beginSave(path, tempPath.c_str(), save);
-  if (!opened.ok()) static_cast<void>(hooks().remove(tempPath.c_str()));
-  return opened;
+  return made.ok() ? openSave(path, tempPath, save) : made;
 }
 
 Status beginSave(const char* path, const char* tempPath, FileSave& save) {
@@ -73,6 +90,12 @@ Status beginSave(const char* path, const char* tempPath, FileSave& save) {
   save.path = path;
   save.tempPath = tempPath;
   return Status::success();
+}
+
+Status beginPrefixedSave(const char* path, const char* tempPrefix, FileSave& save) {
+  std::string tempPath;
+  Status made = makePrefixedUniqueFile(path, tempPrefix, tempPath);
+  return made.ok() ? openSave(path, tempPath, save) : made;
 }
 
 // The steps in this order, each only after the one before succeeded: a write
@@ -98,3 +121,42 @@ void abandonSave(FileSave& save) {
 Status renameFile(const char* from, const char* to) { return hooks().rename(from, to); }
 
 Status removeFile(const char* path) { return hooks().remove(path); }
+
+Status lockFileExclusive(const char* lockPath, int waitMilliseconds, FileLock& lock) {
+  return hooks().lockExclusive(lockPath, waitMilliseconds, lock);
+}
+
+void unlockFile(FileLock& lock) { hooks().unlock(lock); }
+
+// Looks again every few milliseconds: a holder lets go within a save's time,
+// and between looks the program sleeps.
+Status lockExclusiveStep(const char* lockPath, int waitMilliseconds, FileLock& lock) {
+  constexpr std::chrono::milliseconds kLookInterval{10};
+  std::intptr_t handle = FileLock::kNone;
+  Status opened = openLockFile(lockPath, handle);
+  if (!opened.ok()) return opened;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  for (;;) {
+    bool taken = false;
+    Status tried = tryLockExclusive(handle, lockPath, taken);
+    if (tried.ok() && taken) {
+      lock.handle = handle;
+      return tried;
+    }
+    if (tried.ok() && std::chrono::steady_clock::now() >= giveUp) {
+      tried = Status::failure(std::string(lockPath) + ": still held by another program after " +
+                              std::to_string(waitMilliseconds) + " ms");
+    }
+    if (!tried.ok()) {
+      closeLockFile(handle);
+      return tried;
+    }
+    std::this_thread::sleep_for(kLookInterval);
+  }
+}
+
+void unlockStep(FileLock& lock) {
+  if (lock.handle == FileLock::kNone) return;
+  closeLockFile(lock.handle);
+  lock.handle = FileLock::kNone;
+}

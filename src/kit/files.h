@@ -1,12 +1,13 @@
-// The files door: the only code that looks at, opens, reads, saves, renames or
-// removes a file, or lists a folder. One backend per platform (files_posix.cpp);
-// the rest of the program names files by their paths and never sees the
-// system's calls.
+// The files door: the only code that looks at, opens, reads, saves, renames,
+// removes or locks a file, or lists a folder. One backend per platform
+// (files_posix.cpp); the rest of the program names files by their paths and
+// never sees the system's calls.
 //
 // A failure's reason names the path it concerns and says what went wrong in
 // the system's words, ready to print: "walk.png: No such file or directory".
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ struct FileSave {
 // Opens a temporary file of a new name, in path's folder, with the permissions
 // any new file of the user's gets.
 Status beginSave(const char* path, FileSave& save);
+// The same, the temporary file named tempPrefix followed by characters chosen
+// to make the name new; tempPrefix names a place in path's folder.
+Status beginPrefixedSave(const char* path, const char* tempPrefix, FileSave& save);
 // Opens tempPath, a fixed name, as the temporary file.
 Status beginSave(const char* path, const char* tempPath, FileSave& save);
 // Flushes the temporary file to the disk, closes it and renames it over path.
@@ -82,6 +86,28 @@ Status beginSave(const char* path, const char* tempPath, FileSave& save);
 Status finishSave(FileSave& save);
 // Closes and removes the temporary file; path is left as it was.
 void abandonSave(FileSave& save);
+
+// Removes the temporary files of saves begun with tempPrefix that never
+// finished: a save killed on the way leaves its file behind. Only for a caller
+// holding the lock that every such save holds, as it would take a running
+// save's file from under it.
+void removeUnfinishedSaves(const char* tempPrefix);
+
+// --- locking ----------------------------------------------------------------------
+
+// An exclusive lock that programs saving the same files take in turn: held
+// through an open lock file, which stays in place when the lock is let go (a
+// lock file removed and made again would let two programs lock different files
+// of one name). The system lets go of it when the program ends, however it ends.
+struct FileLock {
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle = kNone;  // the platform's handle of the open lock file
+};
+// Takes the lock of lockPath, made when missing, waiting for another holder to
+// let go of it for at most waitMilliseconds; past that it fails, and lock holds nothing.
+Status lockFileExclusive(const char* lockPath, int waitMilliseconds, FileLock& lock);
+// Lets go of a lock that lockFileExclusive took.
+void unlockFile(FileLock& lock);
 
 // --- renaming, removing, folders -----------------------------------------------
 
@@ -98,7 +124,7 @@ void removeFolderAndFiles(const char* folder);
 
 // --- the seam ---------------------------------------------------------------------
 
-// The steps through which the door opens, syncs, renames and removes. A
+// The steps through which the door opens, syncs, renames, removes and locks. A
 // program or a test may put its own in place, for instance to make a save's
 // sync fail as a failing disk would; writes go to the streams that the opening
 // steps hand out, so a stream of the test's own can fail them too.
@@ -112,6 +138,8 @@ struct FileHooks {
   // The reason names to, the name being replaced.
   Status (*rename)(const char* from, const char* to);
   Status (*remove)(const char* path);
+  Status (*lockExclusive)(const char* lockPath, int waitMilliseconds, FileLock& lock);
+  void (*unlock)(FileLock& lock);
 };
 
 FileHooks systemFileHooks();

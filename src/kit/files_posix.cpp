@@ -1,6 +1,7 @@
 // The files door on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,11 +35,36 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
   name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// mkstemp and mkdtemp put characters of their choice in place of these.
+constexpr char kUniqueMark[] = "XXXXXX";
+constexpr size_t kUniqueMarkLength = sizeof kUniqueMark - 1;
+
 // A name for a new file or folder beside path: ".NAME.XXXXXX", for mkstemp and mkdtemp.
 std::string uniqueNameTemplate(const char* path) {
   std::string folder, name;
   splitPath(path, folder, name);
-  return folder + "/." + name + ".XXXXXX";
+  return folder + "/." + name + "." + kUniqueMark;
+}
+
+// Whether name is one that mkstemp made from namePrefix followed by the mark.
+bool isUniqueName(const std::string& name, const std::string& namePrefix) {
+  if (name.size() != namePrefix.size() + kUniqueMarkLength || name.compare(0, namePrefix.size(), namePrefix) != 0) {
+    return false;
+  }
+  for (size_t i = namePrefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+Status makeFileFromTemplate(const char* path, std::string name, std::string& made) {
+  const int descriptor = mkstemp(name.data());
+  if (descriptor < 0) return systemFailure(path);
+  fchmod(descriptor, allowedMode(0666));
+  close(descriptor);
+  made = name;
+  return Status::success();
 }
 
 // The name is looked at first, as opening a named pipe would wait for a
@@ -86,7 +112,8 @@ Status removeStep(const char* path) { return std::remove(path) == 0 ? Status::su
 }  // namespace
 
 FileHooks systemFileHooks() {
-  return FileHooks{openRegular, openForReadingStep, openForWritingStep, syncToDiskStep, renameStep, removeStep};
+  return FileHooks{openRegular, openForReadingStep, openForWritingStep, syncToDiskStep,
+                   renameStep,  removeStep,         lockExclusiveStep,  unlockStep};
 }
 
 FileStamp fileStamp(const char* path) {
@@ -112,14 +139,44 @@ std::string absolutePath(const std::string& path) {
 }
 
 Status makeUniqueFile(const char* path, std::string& made) {
-  std::string name = uniqueNameTemplate(path);
-  const int descriptor = mkstemp(name.data());
+  return makeFileFromTemplate(path, uniqueNameTemplate(path), made);
+}
+
+Status makePrefixedUniqueFile(const char* path, const char* namePrefix, std::string& made) {
+  return makeFileFromTemplate(path, std::string(namePrefix) + kUniqueMark, made);
+}
+
+void removeUnfinishedSaves(const char* tempPrefix) {
+  std::string folder, namePrefix;
+  splitPath(tempPrefix, folder, namePrefix);
+  std::vector<std::string> names;
+  if (!listFolder(folder.c_str(), names).ok()) return;
+  for (const std::string& name : names) {
+    // One that cannot be removed is only left over a while longer.
+    if (isUniqueName(name, namePrefix)) static_cast<void>(removeFile((folder + "/" + name).c_str()));
+  }
+}
+
+Status openLockFile(const char* path, std::intptr_t& handle) {
+  // Reading is all flock needs, so a lock file made by another user who shares
+  // the folder serves as well; a named pipe in its place is not waited on.
+  const int descriptor = open(path, O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, allowedMode(0666));
   if (descriptor < 0) return systemFailure(path);
-  fchmod(descriptor, allowedMode(0666));
-  close(descriptor);
-  made = name;
+  handle = descriptor;
   return Status::success();
 }
+
+Status tryLockExclusive(std::intptr_t handle, const char* path, bool& taken) {
+  const int descriptor = static_cast<int>(handle);
+  int result = 0;
+  do {
+    result = flock(descriptor, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  taken = result == 0;
+  return taken || errno == EWOULDBLOCK ? Status::success() : systemFailure(path);
+}
+
+void closeLockFile(std::intptr_t handle) { close(static_cast<int>(handle)); }
 
 Status makeTempFolder(const char* path, std::string& folder) {
   std::string name = uniqueNameTemplate(path);

@@ -2,11 +2,30 @@
 // files.h. Not for the screens.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "kit/files.h"
 #include "kit/status.h"
 
 // Makes a new empty file of a new name in path's folder, named after path's
 // last part, with the permissions any new file of the user's gets; made is its
 // path. The reason names path.
 Status makeUniqueFile(const char* path, std::string& made);
+// The same, named namePrefix followed by characters chosen to make the name
+// new; namePrefix names a place in path's folder.
+Status makePrefixedUniqueFile(const char* path, const char* namePrefix, std::string& made);
+
+// The lock file at path, opened for locking and made when missing; handle is
+// the platform's handle of it.
+Status openLockFile(const char* path, std::intptr_t& handle);
+// Takes the open lock file's exclusive lock when no one holds it, without
+// waiting; taken says whether it did. The reason of a failure names path.
+Status tryLockExclusive(std::intptr_t handle, const char* path, bool& taken);
+// Closes the lock file, which lets go of its lock.
+void closeLockFile(std::intptr_t handle);
+
+// The door's locking steps, alike on every platform (files.cpp), over the three
+// calls above; systemFileHooks hands them out.
+Status lockExclusiveStep(const char* lockPath, int waitMilliseconds, FileLock& lock);
+void unlockStep(FileLock& lock);

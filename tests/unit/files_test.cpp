@@ -1,6 +1,6 @@
 // The kit's files door: what it refuses to open, what its stamp sees, and that a
 // save is whole or not at all whichever step fails, with faults put in through
-// its hooks.
+// its hooks, and that a lock is held by one program at a time.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "kit/files.h"
 #include "support/test_support.h"
@@ -148,6 +150,36 @@ TEST(Files, ASaveIsWholeOrNotAtAll) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
         << "the temporary file is left over";
   }
+}
+
+// Programs saving the same files take the lock in turn: a second taker waits
+// for the holder to let go, or fails once its bound has passed, holding nothing.
+TEST(Files, ALockIsHeldByOneAtATime) {
+  TempDir dir;
+  const std::string path = dir.file("list.lock");
+  FileLock first;
+  ASSERT_TRUE(lockFileExclusive(path.c_str(), 0, first).ok());
+  FileLock second;
+  const Status refused = lockFileExclusive(path.c_str(), 50, second);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.reason().rfind(path + ": ", 0), 0u) << refused.reason();
+  EXPECT_EQ(second.handle, FileLock::kNone);
+
+  // Let go of while the second waits.
+  std::thread holder([&first] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    unlockFile(first);
+  });
+  const Status waited = lockFileExclusive(path.c_str(), 60000, second);
+  holder.join();
+  EXPECT_TRUE(waited.ok()) << waited.reason();
+  EXPECT_EQ(first.handle, FileLock::kNone);
+  unlockFile(second);
+  EXPECT_TRUE(fs::is_regular_file(path)) << "the lock file stays";
+
+  FileLock none;
+  const std::string unreachable = dir.file("missing/list.lock");
+  EXPECT_EQ(lockFileExclusive(unreachable.c_str(), 0, none).reason(), unreachable + ": No such file or directory");
 }
 
 }  // namespace
