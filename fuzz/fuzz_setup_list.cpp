@@ -3,13 +3,13 @@
 // it. What must hold whatever the file says: an applied entry names only cells
 // of its split, a failed save leaves the file byte for byte as it was, and a
 // successful one keeps every listed entry behind the new one.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/app_state.h"
@@ -61,6 +61,14 @@ void makeCurrentSetup(ImageEntry& sheet, ImageEntry (&cells)[2]) {
   std::strcpy(app.commentText, "fuzz");
 }
 
+// Whether a temporary list is left in the working folder, whatever its name.
+bool hasTemporaryList() {
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.path().filename().string().rfind(kSetupListTempPrefix, 0) == 0) return true;
+  }
+  return false;
+}
+
 bool sameRow(const SavedSet& a, const SavedSet& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
@@ -103,8 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ImageEntry cells[2];
   makeCurrentSetup(sheet, cells);
   const int saved = saveSetup();
-  struct stat temp;
-  check(stat(kSetupListTempFileName, &temp) != 0);
+  check(!hasTemporaryList());
   if (saved != 0) {
     check(fileBytes(kSetupListFileName) == before);
   } else {

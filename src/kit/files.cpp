@@ -82,16 +82,6 @@ Status beginSave(const char* path, FileSave& save) {
   return made.ok() ? openSave(path, tempPath, save) : made;
 }
 
-Status beginSave(const char* path, const char* tempPath, FileSave& save) {
-  std::FILE* file = nullptr;
-  Status opened = openForWriting(tempPath, file);
-  if (!opened.ok()) return opened;
-  save.file = file;
-  save.path = path;
-  save.tempPath = tempPath;
-  return Status::success();
-}
-
 Status beginPrefixedSave(const char* path, const char* tempPrefix, FileSave& save) {
   std::string tempPath;
   Status made = makePrefixedUniqueFile(path, tempPrefix, tempPath);

@@ -79,8 +79,6 @@ Status beginSave(const char* path, FileSave& save);
 // The same, the temporary file named tempPrefix followed by characters chosen
 // to make the name new; tempPrefix names a place in path's folder.
 Status beginPrefixedSave(const char* path, const char* tempPrefix, FileSave& save);
-// Opens tempPath, a fixed name, as the temporary file.
-Status beginSave(const char* path, const char* tempPath, FileSave& save);
 // Flushes the temporary file to the disk, closes it and renames it over path.
 // On failure the temporary file is removed, and the reason names path.
 Status finishSave(FileSave& save);

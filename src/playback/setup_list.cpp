@@ -18,6 +18,9 @@ constexpr size_t kKeptTextBytes = 99;
 // overflow; every valid number is far below.
 constexpr int kNumberCap = 100000000;
 constexpr size_t kFileBufferBytes = 1 << 20;
+// How long a save waits for another program's save to finish: far longer than
+// the largest list takes to save.
+constexpr int kLockWaitMilliseconds = 10000;
 
 // A list file with a large stdio buffer, as its lines run to megabytes.
 struct BufferedFile {
@@ -65,7 +68,7 @@ struct NewList {
 };
 
 bool beginNewList(NewList& list) {
-  if (!beginSave(kSetupListFileName, kSetupListTempFileName, list.save).ok()) return false;
+  if (!beginPrefixedSave(kSetupListFileName, kSetupListTempPrefix, list.save).ok()) return false;
   list.buffer = giveLargeBuffer(list.save.file);
   return true;
 }
@@ -516,8 +519,10 @@ void writeSetupEntry(std::FILE* file) {
   writeTextLine(file, app.commentText, sizeof app.commentText);
 }
 
-int saveSetup() {
-  if (!app.sheet) return 3;
+namespace {
+
+// saveSetup's work, done while it holds the list's lock.
+int saveLockedList() {
   BufferedFile old;
   if (!openListForReading(kSetupListFileName, old).ok()) {
     return fileStamp(kSetupListFileName).kind == FileKind::Missing ? createList() : 3;
@@ -528,6 +533,19 @@ int saveSetup() {
   const int result = readListTop(reader, count) == 0 ? rewriteList(reader, count) : 1;
   closeReadList(old);
   std::free(reader.line.text);
+  return result;
+}
+
+}  // namespace
+
+int saveSetup() {
+  if (!app.sheet) return 3;
+  FileLock lock;
+  if (!lockFileExclusive(kSetupListLockFileName, kLockWaitMilliseconds, lock).ok()) return 3;
+  // Every save holds the lock, so a temporary file of the list is one whose save was killed.
+  removeUnfinishedSaves(kSetupListTempPrefix);
+  const int result = saveLockedList();
+  unlockFile(lock);
   return result;
 }
 

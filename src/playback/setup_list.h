@@ -12,8 +12,13 @@
 
 constexpr const char* kSetupListFileName = "Kavrin~animation_mode~.txt";
 constexpr const char* kSetupListSubFileName = "Kavrin~animation_mode~sub.txt";
-// The new list is written here in full and then renamed over the list file.
-constexpr const char* kSetupListTempFileName = "Kavrin~animation_mode~.txt.tmp";
+// The new list is written in full under a new name beginning with this, and
+// then renamed over the list file.
+constexpr const char* kSetupListTempPrefix = "Kavrin~animation_mode~.txt.tmp.";
+// A save holds the lock of this file from reading the list to renaming the new
+// one over it, so that programs saving at once take turns and each keeps the
+// others' entries.
+constexpr const char* kSetupListLockFileName = "Kavrin~animation_mode~.txt.lock";
 
 // Writes the 9 lines of one entry for the current setup (sheet, split,
 // sequence, cell flags, commentText). Write errors stay in the file's error
@@ -21,11 +26,12 @@ constexpr const char* kSetupListTempFileName = "Kavrin~animation_mode~.txt.tmp";
 void writeSetupEntry(std::FILE* file);
 
 // Adds the current setup as the newest entry; the list keeps the newest 20.
-// 0 saved; 1 the existing list is damaged: it does not begin with a header
-// line and a count, an entry it keeps would not load, it holds more entries
-// than its count says, or a line is longer than any of a list; 3 a file could
-// not be opened, read or written, or an entry ended early. On failure the list
-// file is as it was.
+// Under the list's lock, so the list read is the one another program's save
+// left. 0 saved; 1 the existing list is damaged: it does not begin with a
+// header line and a count, an entry it keeps would not load, it holds more
+// entries than its count says, or a line is longer than any of a list; 3 the
+// lock was not had in time, a file could not be opened, read or written, or an
+// entry ended early. On failure the list file is as it was.
 int saveSetup();
 
 // Reads entry number index (0-based) of a list whose header line and count

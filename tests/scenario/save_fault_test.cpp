@@ -28,7 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kList = "Kavrin~animation_mode~.txt";
+// The start of the name of a temporary list, which a save makes new each time.
 const char* const kTemp = "Kavrin~animation_mode~.txt.tmp";
+
+bool hasTemporaryList(const fs::path& folder) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind(kTemp, 0) == 0) return true;
+  }
+  return false;
+}
 
 struct FaultRun {
   int exitCode = -1;
@@ -101,7 +109,7 @@ void expectFailedSave(const FaultRun& run, const Folder& folder, const std::opti
   EXPECT_EQ(run.states[0]["screen"], 4);
   EXPECT_EQ(run.states[0]["writeResult"], 2);
   EXPECT_TRUE(folder.list() == before) << "the list changed";
-  EXPECT_FALSE(fs::exists(folder.dir.file(kTemp)));
+  EXPECT_FALSE(hasTemporaryList(folder.dir.path));
 }
 
 std::vector<std::pair<std::string, std::string>> shimEnvironment() {
@@ -195,7 +203,7 @@ TEST(SaveFaults, FullDisk) {
     if (run.states[0]["writeResult"] == 2) {
       failed = true;
       EXPECT_EQ(readFile((disk / kList).string()), before);
-      EXPECT_FALSE(fs::exists(disk / kTemp));
+      EXPECT_FALSE(hasTemporaryList(disk));
     } else {
       succeeded = true;
       EXPECT_EQ(run.states[0]["writeResult"], 1);

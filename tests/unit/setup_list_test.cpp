@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "kit/files.h"
 #include "playback/setup_list.h"
 #include "support/test_support.h"
 
@@ -95,6 +96,41 @@ std::string withCrlf(const std::string& text) {
 
 bool exists(const char* name) { return fs::exists(name); }
 
+// Whether a temporary list is in the working folder, whatever its name.
+bool hasTemporaryList() {
+  const std::string prefix = kSetupListTempPrefix;
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// What the save's opening of its temporary list meets, through the files door's hooks.
+enum class TempFault { None, CannotOpen, Full };
+TempFault tempFault = TempFault::None;
+
+Status openForWritingWithFault(const char* path, std::FILE*& file) {
+  const std::string name = fs::path(path).filename().string();
+  if (tempFault == TempFault::None || name.rfind(kSetupListTempPrefix, 0) != 0) {
+    return systemFileHooks().openForWriting(path, file);
+  }
+  if (tempFault == TempFault::CannotOpen) return Status::failure(std::string(path) + ": Is a directory");
+  return systemFileHooks().openForWriting("/dev/full", file);
+}
+
+struct TempFaultHooks {
+  explicit TempFaultHooks(TempFault fault) {
+    tempFault = fault;
+    FileHooks hooks = systemFileHooks();
+    hooks.openForWriting = openForWritingWithFault;
+    setFileHooks(hooks);
+  }
+  ~TempFaultHooks() {
+    tempFault = TempFault::None;
+    setFileHooks(systemFileHooks());
+  }
+};
+
 class SetupList : public ::testing::Test {
  protected:
   SetupList() { app = AppState{}; }
@@ -163,7 +199,7 @@ TEST_F(SetupList, FirstSaveWritesTheOneEntryList) {
   for (int i = 0; i < 108; ++i) sequence += " 0";
   const std::string expected = "<-><->\n1\n<-><->\nwalk.png\n64\n32\n2\n1\n" + sequence + "\n1 1\nNo Comment\n";
   EXPECT_EQ(readFile(kSetupListFileName), expected);
-  EXPECT_FALSE(exists(kSetupListTempFileName));
+  EXPECT_FALSE(hasTemporaryList());
   EXPECT_FALSE(exists(kSetupListSubFileName));
 }
 
@@ -186,7 +222,7 @@ TEST_F(SetupList, SaveKeepsTheNewestTwentyEntries) {
     expected.insert(expected.end(), old.begin(), old.begin() + c.kept);
     EXPECT_EQ(readFile(kSetupListFileName), listText(expected));
     EXPECT_EQ(readFile(kSetupListSubFileName), listText(expected));
-    EXPECT_FALSE(exists(kSetupListTempFileName));
+    EXPECT_FALSE(hasTemporaryList());
   }
 }
 
@@ -200,9 +236,10 @@ TEST_F(SetupList, FailedSaveLeavesTheListAsItWas) {
     int result;
     bool listReadable;
     const char* full = nullptr;  // a file whose writes fail for want of room
+    TempFault tempFault = TempFault::None;
   };
   const Case cases[] = {
-      {"no list, temporary file blocked", std::nullopt, kSetupListTempFileName, 3, false},
+      {"no list, temporary file cannot be opened", std::nullopt, nullptr, 3, false, nullptr, TempFault::CannotOpen},
       {"empty", "", nullptr, 1, false},
       {"bad header", "<->\n1\n" + entry, nullptr, 1, false},
       {"header only", "<-><->\n", nullptr, 1, false},
@@ -211,31 +248,33 @@ TEST_F(SetupList, FailedSaveLeavesTheListAsItWas) {
       {"a sign alone", "<-><->\n+\n1\n" + entry, nullptr, 1, false},
       {"entry line missing", "<-><->\n2\n" + entry + lastLineCut, nullptr, 3, false},
       {"sub file blocked", "<-><->\n1\n" + entry, kSetupListSubFileName, 3, true},
-      {"temporary file blocked", "<-><->\n1\n" + entry, kSetupListTempFileName, 3, true},
-      {"no list, temporary file full", std::nullopt, nullptr, 3, false, kSetupListTempFileName},
+      {"temporary file cannot be opened", "<-><->\n1\n" + entry, nullptr, 3, true, nullptr, TempFault::CannotOpen},
+      {"no list, temporary file full", std::nullopt, nullptr, 3, false, nullptr, TempFault::Full},
       {"sub file full", "<-><->\n1\n" + entry, nullptr, 3, true, kSetupListSubFileName},
-      {"temporary file full", "<-><->\n1\n" + entry, nullptr, 3, true, kSetupListTempFileName},
+      {"temporary file full", "<-><->\n1\n" + entry, nullptr, 3, true, nullptr, TempFault::Full},
+      {"lock file blocked", "<-><->\n1\n" + entry, kSetupListLockFileName, 3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     fs::remove_all(kSetupListFileName);
     fs::remove_all(kSetupListSubFileName);
-    fs::remove_all(kSetupListTempFileName);
+    fs::remove_all(kSetupListLockFileName);
     if (c.list) writeFile(kSetupListFileName, *c.list);
     if (c.blocked) fs::create_directory(c.blocked);
     if (c.full) fs::create_symlink("/dev/full", c.full);
     useAsCurrent(currentEntry());
 
-    EXPECT_EQ(saveSetup(), c.result);
+    {
+      TempFaultHooks hooks(c.tempFault);
+      EXPECT_EQ(saveSetup(), c.result);
+    }
 
     if (c.list) {
       EXPECT_EQ(readFile(kSetupListFileName), *c.list);
     } else {
       EXPECT_FALSE(exists(kSetupListFileName));
     }
-    const bool tempBlocked = c.blocked && std::string(c.blocked) == kSetupListTempFileName;
-    EXPECT_EQ(fs::symlink_status(kSetupListTempFileName).type(),
-              tempBlocked ? fs::file_type::directory : fs::file_type::not_found);
+    EXPECT_FALSE(hasTemporaryList());
     EXPECT_EQ(readSetupList(), c.listReadable ? 0 : 1);
   }
 }
@@ -303,7 +342,7 @@ TEST_F(SetupList, SaveRefusesADamagedList) {
     EXPECT_EQ(saveSetup(), 1);
 
     EXPECT_TRUE(readFile(kSetupListFileName) == c.list);
-    EXPECT_FALSE(exists(kSetupListTempFileName));
+    EXPECT_FALSE(hasTemporaryList());
   }
 }
 
@@ -362,13 +401,17 @@ TEST_F(SetupList, OverlongLinesMakeTheListUnreadable) {
   }
 }
 
-// A temporary list left by a save that was killed is replaced by the next.
-TEST_F(SetupList, StaleTemporaryListIsReplaced) {
+// Temporary lists left by saves that were killed are removed by the next save;
+// other files named like the list are left alone.
+TEST_F(SetupList, LeftoverTemporaryListsAreRemoved) {
+  const std::string prefix = kSetupListTempPrefix;
+  const std::string others[] = {std::string(kSetupListFileName) + ".bak", prefix + "notes", prefix + "a1b2c3.txt"};
   for (const bool listExists : {false, true}) {
     SCOPED_TRACE(listExists ? "with a list" : "without a list");
     fs::remove(kSetupListFileName);
     if (listExists) writeFile(kSetupListFileName, listText({oldEntry(0)}));
-    writeFile(kSetupListTempFileName, "<-><->\n1\n" + std::string(100000, 'z'));
+    for (const char* unique : {"Xy09ab", "000000"}) writeFile(prefix + unique, "<-><->\n1\n" + std::string(100000, 'z'));
+    for (const std::string& other : others) writeFile(other, "kept");
     useAsCurrent(currentEntry());
 
     ASSERT_EQ(saveSetup(), 0);
@@ -376,7 +419,8 @@ TEST_F(SetupList, StaleTemporaryListIsReplaced) {
     std::vector<Entry> expected = {currentEntry()};
     if (listExists) expected.push_back(oldEntry(0));
     EXPECT_EQ(readFile(kSetupListFileName), listText(expected));
-    EXPECT_FALSE(exists(kSetupListTempFileName));
+    for (const char* unique : {"Xy09ab", "000000"}) EXPECT_FALSE(exists((prefix + unique).c_str())) << unique;
+    for (const std::string& other : others) EXPECT_EQ(readFile(other), "kept") << other;
   }
 }
 
@@ -386,7 +430,7 @@ TEST_F(SetupList, AListThatCannotBeOpenedIsNotReplaced) {
 
   EXPECT_EQ(saveSetup(), 3);
   EXPECT_TRUE(fs::is_symlink(kSetupListFileName));
-  EXPECT_FALSE(exists(kSetupListTempFileName));
+  EXPECT_FALSE(hasTemporaryList());
   EXPECT_EQ(readSetupList(), 1);
 }
 
