@@ -1,0 +1,233 @@
+// Programs saving into one folder at once, driven through `kavrin --replay` in
+// the build whose saves a test can hold inside their lock (kavrin_seamed,
+// support/file_seams.cpp): a save made while another runs waits for it and
+// keeps its entry, and a save that cannot have the lock in time fails and
+// leaves the list as it was.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/replay_steps.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+const char* const kList = "Kavrin~animation_mode~.txt";
+const char* const kSubList = "Kavrin~animation_mode~sub.txt";
+const char* const kLock = "Kavrin~animation_mode~.txt.lock";
+const char* const kTemp = "Kavrin~animation_mode~.txt.tmp";
+
+// How long a test waits for a program to get somewhere (a sanitizer build on a
+// loaded machine is slow).
+constexpr seconds kRunLimit{200};
+
+// The walk sheet, split 2 × 1 and played cell 2 then cell 1, saved with this comment.
+std::string saveScript(const std::string& comment) {
+  return toPlayback("walk.png", 64, 32, 2, 1, {2, 1}) + click(160, 405) + "frame\ntext " + comment +
+         "\nframe\ntap enter\nframe\nstate\n";
+}
+
+std::string entryLines(const std::string& name, const std::vector<int>& order, const std::string& comment) {
+  return "<-><->\n" + name + "\n64\n32\n2\n1\n" + sequenceLine(order) + "\n1 1\n" + comment + "\n";
+}
+
+std::string savedEntry(const std::string& comment) { return entryLines("walk.png", {2, 1}, comment); }
+
+std::string listOf(const std::vector<std::string>& entries) {
+  std::string list = "<-><->\n" + std::to_string(entries.size()) + "\n";
+  for (const std::string& entry : entries) list += entry;
+  return list;
+}
+
+std::vector<std::string> oldEntries() {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 6; ++i) {
+    entries.push_back(entryLines("old" + std::to_string(i) + ".png", {1 + i % 2, 2 - i % 2}, "old " + std::to_string(i)));
+  }
+  return entries;
+}
+
+bool hasTemporaryList(const fs::path& folder) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind(kTemp, 0) == 0) return true;
+  }
+  return false;
+}
+
+bool holdsLine(const std::string& path, const std::string& line) {
+  std::istringstream lines(readFile(path));
+  for (std::string read; std::getline(lines, read);) {
+    if (read == line) return true;
+  }
+  return false;
+}
+
+// One kavrin_seamed running a save script in a folder, in the C locale.
+struct SaveRun {
+  TempDir capture;  // its script, standard output and error, and its events
+  pid_t pid = -1;
+  std::string events = capture.file("events");
+
+  SaveRun(const fs::path& folder, const std::string& comment, const Settings& settings) {
+    const std::string script = capture.file("save.replay");
+    writeFile(script, saveScript(comment));
+    const std::string out = capture.file("stdout");
+    const std::string err = capture.file("stderr");
+    pid = fork();
+    if (pid == 0) {
+      setenv("LANG", "C", 1);
+      setenv("LC_ALL", "C", 1);
+      unsetenv("LANGUAGE");
+      setenv("KAVRIN_SEAM_EVENTS", events.c_str(), 1);
+      for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
+      if (chdir(folder.c_str()) != 0) _exit(126);
+      if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(126);
+      execl(KAVRIN_SEAMED_BINARY, KAVRIN_SEAMED_BINARY, "--replay", script.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~SaveRun() { stop(); }
+  SaveRun(const SaveRun&) = delete;
+  SaveRun& operator=(const SaveRun&) = delete;
+
+  // Waits until the program has recorded the event or has ended, at most kRunLimit; whether it recorded it.
+  bool reaches(const std::string& event) {
+    const auto giveUp = std::chrono::steady_clock::now() + kRunLimit;
+    while (!holdsLine(events, event) && running() && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    return holdsLine(events, event);
+  }
+
+  // Waits for the program's end (stopping it after kRunLimit); its state dumps.
+  ReplayResult finish() {
+    const auto giveUp = std::chrono::steady_clock::now() + kRunLimit;
+    while (running() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(milliseconds(10));
+    EXPECT_EQ(exitCode, 0) << (running() ? "kavrin did not end in time" : readFile(capture.file("stderr")));
+    stop();
+    ReplayResult result;
+    result.stderrText = readFile(capture.file("stderr"));
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "UndefinedBehaviorSanitizer"}) {
+      EXPECT_EQ(result.stderrText.find(report), std::string::npos) << "sanitizer report from kavrin:\n" << result.stderrText;
+    }
+    std::istringstream lines(readFile(capture.file("stdout")));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) result.states.push_back(nlohmann::json::parse(line));
+    }
+    return result;
+  }
+
+ private:
+  int exitCode = -1;
+
+  bool running() {
+    if (pid < 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid) return true;
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid = -1;
+    return false;
+  }
+
+  // SIGTERM, a short wait, then SIGKILL.
+  void stop() {
+    if (!running()) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50 && running(); ++i) std::this_thread::sleep_for(milliseconds(10));
+    if (!running()) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+};
+
+int writeResultOf(const ReplayResult& run) {
+  if (run.states.size() != 1) {
+    ADD_FAILURE() << "no state dump after the save\n" << run.stderrText;
+    return -1;
+  }
+  EXPECT_EQ(run.states[0]["screen"], 4);
+  return run.states[0]["writeResult"].get<int>();
+}
+
+struct Folder {
+  TempDir dir;
+  Folder() { writePng(dir.file("walk.png"), solidPixels(64, 32, 0xFF2080C0)); }
+  std::optional<std::string> file(const char* name) const {
+    if (!fs::exists(dir.file(name))) return std::nullopt;
+    return readFile(dir.file(name));
+  }
+};
+
+// The first save is held inside its lock, just before its new list goes to the
+// disk, until the second has found the lock held: the second then waits, reads
+// the list the first left and puts its entry before the first's.
+TEST(ConcurrentSaves, ASaveWhileAnotherRunsWaitsAndKeepsBothEntries) {
+  Folder folder;
+  const std::vector<std::string> old = oldEntries();
+  writeFile(folder.dir.file(kList), listOf(old));
+  TempDir control;
+  const std::string gate = control.file("go on");
+
+  SaveRun first(folder.dir.path, "first", {{"KAVRIN_SEAM_SYNC_GATE", gate}});
+  ASSERT_TRUE(first.reaches("sync")) << "the first save never reached its sync step";
+  SaveRun second(folder.dir.path, "second", {});
+  const bool secondWaited = second.reaches("lock wait");
+  writeFile(gate, "");
+  const ReplayResult firstRun = first.finish();
+  const ReplayResult secondRun = second.finish();
+
+  EXPECT_EQ(writeResultOf(firstRun), 1) << firstRun.stderrText;
+  EXPECT_EQ(writeResultOf(secondRun), 1) << secondRun.stderrText;
+  std::vector<std::string> expected = {savedEntry("second"), savedEntry("first")};
+  expected.insert(expected.end(), old.begin(), old.end());
+  EXPECT_EQ(folder.file(kList), listOf(expected)) << "an entry reported as saved is missing, or one too many";
+  EXPECT_EQ(folder.file(kSubList), listOf(expected)) << "the sub file is left with the last save's list";
+  EXPECT_FALSE(hasTemporaryList(folder.dir.path));
+  EXPECT_TRUE(secondWaited) << "the second save never met the first one's lock: the saves did not overlap";
+}
+
+// The lock held by the test: the save gives up after its bound (made short
+// here), reports the failure and writes nothing.
+TEST(ConcurrentSaves, ASaveThatCannotHaveTheLockFailsAndWritesNothing) {
+  for (const bool listExists : {true, false}) {
+    SCOPED_TRACE(listExists ? "a list of six entries" : "no list yet");
+    Folder folder;
+    if (listExists) writeFile(folder.dir.file(kList), listOf(oldEntries()));
+    const std::optional<std::string> before = folder.file(kList);
+    const int holder = open(folder.dir.file(kLock).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    SaveRun save(folder.dir.path, "refused", {{"KAVRIN_SEAM_LOCK_WAIT_MS", "200"}});
+    const ReplayResult run = save.finish();
+    close(holder);
+
+    EXPECT_TRUE(holdsLine(save.events, "lock wait")) << "the save never met the lock";
+    EXPECT_EQ(writeResultOf(run), 2) << run.stderrText;
+    EXPECT_TRUE(folder.file(kList) == before) << "the list changed";
+    EXPECT_FALSE(folder.file(kSubList)) << "the sub file was written";
+    EXPECT_FALSE(hasTemporaryList(folder.dir.path));
+  }
+}
+
+}  // namespace
