@@ -1,8 +1,9 @@
 // Programs saving into one folder at once, driven through `kavrin --replay` in
 // the build whose saves a test can hold inside their lock (kavrin_seamed,
 // support/file_seams.cpp): a save made while another runs waits for it and
-// keeps its entry, and a save that cannot have the lock in time fails and
-// leaves the list as it was.
+// keeps its entry, a save that cannot have the lock in time fails and leaves
+// the list as it was, and rounds of saves at random moments keep exactly the
+// entries reported as saved.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,11 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +40,11 @@ const char* const kList = "Kavrin~animation_mode~.txt";
 const char* const kSubList = "Kavrin~animation_mode~sub.txt";
 const char* const kLock = "Kavrin~animation_mode~.txt.lock";
 const char* const kTemp = "Kavrin~animation_mode~.txt.tmp";
+
+long setting(const char* name, long fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::atol(value) : fallback;
+}
 
 // How long a test waits for a program to get somewhere (a sanitizer build on a
 // loaded machine is slow).
@@ -92,6 +102,7 @@ struct SaveRun {
     writeFile(script, saveScript(comment));
     const std::string out = capture.file("stdout");
     const std::string err = capture.file("stderr");
+    std::fflush(nullptr);  // else the child would write out what the tests' own streams hold
     pid = fork();
     if (pid == 0) {
       setenv("LANG", "C", 1);
@@ -116,6 +127,14 @@ struct SaveRun {
       std::this_thread::sleep_for(milliseconds(5));
     }
     return holdsLine(events, event);
+  }
+
+  // Ends the program at once, wherever it is.
+  void killNow() {
+    if (!running()) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
   }
 
   // Waits for the program's end (stopping it after kRunLimit); its state dumps.
@@ -153,10 +172,7 @@ struct SaveRun {
     if (!running()) return;
     kill(pid, SIGTERM);
     for (int i = 0; i < 50 && running(); ++i) std::this_thread::sleep_for(milliseconds(10));
-    if (!running()) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
+    killNow();
   }
 };
 
@@ -228,6 +244,71 @@ TEST(ConcurrentSaves, ASaveThatCannotHaveTheLockFailsAndWritesNothing) {
     EXPECT_FALSE(folder.file(kSubList)) << "the sub file was written";
     EXPECT_FALSE(hasTemporaryList(folder.dir.path));
   }
+}
+
+// Rounds of programs saving into one folder at random moments, each save held
+// inside its lock for a random while, and in each round one more save killed
+// inside its lock, leaving its temporary list behind: after every round the
+// list loads, its entries are exactly the saves that reported success (the
+// newest 20, this round's before the earlier ones), and no temporary list is
+// left. KAVRIN_STRESS_PROCESSES, KAVRIN_STRESS_ROUNDS and KAVRIN_STRESS_SEED
+// set the run; scripts/save-stress.sh runs a long one.
+TEST(ConcurrentSaves, SavesAtRandomMomentsKeepExactlyTheReportedEntries) {
+  const long processes = setting("KAVRIN_STRESS_PROCESSES", 3);
+  const long rounds = setting("KAVRIN_STRESS_ROUNDS", 2);
+  const long seed = setting("KAVRIN_STRESS_SEED", 1);
+  std::mt19937 random(static_cast<unsigned>(seed));
+  Folder folder;
+  std::vector<std::string> listed;  // the list's comments, newest first
+  int done = 0, failed = 0, waited = 0;
+  for (long round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + " of seed " + std::to_string(seed));
+    {
+      SaveRun killed(folder.dir.path, "killed", {{"KAVRIN_SEAM_SYNC_DELAY_MS", "600000"}});
+      ASSERT_TRUE(killed.reaches("sync")) << "the save to be killed never reached its sync step";
+      killed.killNow();
+    }
+    ASSERT_TRUE(hasTemporaryList(folder.dir.path)) << "the killed save left no temporary list";
+
+    std::vector<std::unique_ptr<SaveRun>> runs;
+    std::vector<std::string> comments;
+    for (long p = 0; p < processes; ++p) {
+      std::this_thread::sleep_for(milliseconds(random() % 150));
+      comments.push_back("r" + std::to_string(round) + "p" + std::to_string(p));
+      const std::string held = std::to_string(random() % 50);
+      runs.push_back(std::make_unique<SaveRun>(folder.dir.path, comments.back(),
+                                               Settings{{"KAVRIN_SEAM_SYNC_DELAY_MS", held}}));
+    }
+    std::set<std::string> reportedDone;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const ReplayResult run = runs[i]->finish();
+      const int result = writeResultOf(run);
+      if (result == 1) reportedDone.insert(comments[i]);
+      failed += result != 1;
+      waited += holdsLine(runs[i]->events, "lock wait");
+    }
+    done += static_cast<int>(reportedDone.size());
+
+    const ReplayResult shown = runReplay("drop walk.png\nframe 2\n" + click(320, 417) + "frame\nstate\n", folder.dir.path);
+    ASSERT_EQ(shown.states.size(), 1u) << shown.stderrText;
+    ASSERT_EQ(shown.states[0]["screen"], 7) << "the list does not load";
+    std::vector<std::string> now;
+    for (const nlohmann::json& set : shown.states[0]["savedSets"]) now.push_back(set["comment"].get<std::string>());
+    const size_t fresh = std::min<size_t>(reportedDone.size(), 20);
+    ASSERT_EQ(now.size(), std::min<size_t>(reportedDone.size() + listed.size(), 20));
+    for (size_t i = 0; i < fresh; ++i) EXPECT_EQ(reportedDone.count(now[i]), 1u) << now[i] << " was not reported as saved";
+    EXPECT_EQ(std::set<std::string>(now.begin(), now.begin() + static_cast<long>(fresh)).size(), fresh)
+        << "an entry is in the list twice";
+    EXPECT_EQ(std::vector<std::string>(now.begin() + static_cast<long>(fresh), now.end()),
+              std::vector<std::string>(listed.begin(), listed.begin() + static_cast<long>(now.size() - fresh)))
+        << "the earlier entries are not kept as they were";
+    EXPECT_FALSE(hasTemporaryList(folder.dir.path));
+    listed = now;
+  }
+  std::printf("save-stress.saves %ld\nsave-stress.done %d\nsave-stress.failed %d\nsave-stress.waited_for_lock %d\n"
+              "save-stress.killed_inside_lock %ld\n",
+              processes * rounds, done, failed, waited, rounds);
+  EXPECT_EQ(failed, 0) << "saves fail only when the lock is not had within 10 s";
 }
 
 }  // namespace
