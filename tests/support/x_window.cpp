@@ -51,10 +51,21 @@ pid_t startOnDisplay(const XServer& server, const std::vector<std::string>& comm
   return pid;
 }
 
+// A helper that catches the signal without ending (openbox sitting in poll
+// was seen doing so) gets a bounded wait, then SIGKILL: a test never waits on it
+// without end.
 void stopProcess(pid_t& pid, int signal) {
   if (pid > 0) {
     kill(pid, signal);
-    waitpid(pid, nullptr, 0);
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+      ended = waitpid(pid, nullptr, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
   }
   pid = -1;
 }
