@@ -105,9 +105,7 @@ struct SaveRun {
     std::fflush(nullptr);  // else the child would write out what the tests' own streams hold
     pid = fork();
     if (pid == 0) {
-      setenv("LANG", "C", 1);
-      setenv("LC_ALL", "C", 1);
-      unsetenv("LANGUAGE");
+      pinLocale(kPinnedLocale);
       setenv("KAVRIN_SEAM_EVENTS", events.c_str(), 1);
       for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
       if (chdir(folder.c_str()) != 0) _exit(126);

@@ -56,6 +56,7 @@ FaultRun runWith(const std::string& script, const fs::path& workDir, const std::
   if (asNobody) fs::permissions(capture.path, fs::perms::all);
   const pid_t pid = fork();
   if (pid == 0) {
+    pinLocale(kPinnedLocale);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     if (asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
     if (chdir(workDir.c_str()) != 0) _exit(126);
