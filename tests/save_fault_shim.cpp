@@ -5,7 +5,8 @@
 //   KAVRIN_FAULT_COUNTS=path         the counts "writes fsyncs renames" at exit
 // A write is any stdio output call on a stream opened for writing under a
 // name beginning with "Kavrin~animation_mode~"; a failed one sets the stream's
-// error indicator, as stdio does when the disk refuses.
+// error indicator, as stdio does when the disk refuses. It announces itself and
+// each fault it makes through the marker file (support/preload_marker.h).
 #include <dlfcn.h>
 #include <errno.h>
 
@@ -13,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "support/preload_marker.h"
 
 namespace {
 
@@ -29,7 +33,9 @@ bool failsNow(int kind, const char* name) {
   const int n = ++counts[kind];
   const char* fault = std::getenv("KAVRIN_FAULT");
   const char* at = std::getenv("KAVRIN_FAULT_AT");
-  return fault && at && std::strcmp(fault, name) == 0 && std::atoi(at) == n;
+  if (!fault || !at || std::strcmp(fault, name) != 0 || std::atoi(at) != n) return false;
+  preloadMarker(("save_fault_shim: fault " + std::string(name) + " " + std::to_string(n)).c_str());
+  return true;
 }
 
 bool isListStream(std::FILE* stream) {
@@ -46,6 +52,8 @@ bool writeFails(std::FILE* stream) {
   errno = ENOSPC;
   return true;
 }
+
+__attribute__((constructor)) void announce() { preloadMarker("save_fault_shim: loaded"); }
 
 __attribute__((destructor)) void reportCounts() {
   const char* path = std::getenv("KAVRIN_FAULT_COUNTS");

@@ -13,30 +13,6 @@
 
 namespace {
 
-// Sets (or, with null, removes) an environment variable for the object's life.
-struct ScopedEnv {
-  std::string name;
-  std::string saved;
-  bool hadValue;
-  ScopedEnv(const char* n, const char* value) : name(n) {
-    const char* old = std::getenv(n);
-    hadValue = old != nullptr;
-    if (old) saved = old;
-    if (value) {
-      setenv(n, value, 1);
-    } else {
-      unsetenv(n);
-    }
-  }
-  ~ScopedEnv() {
-    if (hadValue) {
-      setenv(name.c_str(), saved.c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
-};
-
 TEST(CommandLine, HelpAndVersionPrintToStandardOutputAndExitZero) {
   TempDir dir;
   std::string out, err;

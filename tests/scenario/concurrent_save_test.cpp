@@ -100,19 +100,16 @@ struct SaveRun {
   SaveRun(const fs::path& folder, const std::string& comment, const Settings& settings) {
     const std::string script = capture.file("save.replay");
     writeFile(script, saveScript(comment));
-    const std::string out = capture.file("stdout");
-    const std::string err = capture.file("stderr");
-    std::fflush(nullptr);  // else the child would write out what the tests' own streams hold
-    pid = fork();
-    if (pid == 0) {
-      pinLocale(kPinnedLocale);
-      setenv("KAVRIN_SEAM_EVENTS", events.c_str(), 1);
-      for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
-      if (chdir(folder.c_str()) != 0) _exit(126);
-      if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(126);
-      execl(KAVRIN_SEAMED_BINARY, KAVRIN_SEAMED_BINARY, "--replay", script.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    Launch launch;
+    launch.argv = {builtFile(KAVRIN_SEAMED_BINARY_FROM_TESTS).string(), "--replay", script};
+    launch.workDir = folder;
+    launch.env = settings;
+    launch.env.emplace_back("KAVRIN_SEAM_EVENTS", events);
+    const int out = open(capture.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(capture.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out >= 0 && err >= 0) pid = startProgram(launch, -1, out, err);
+    if (out >= 0) close(out);
+    if (err >= 0) close(err);
   }
   ~SaveRun() { stop(); }
   SaveRun(const SaveRun&) = delete;

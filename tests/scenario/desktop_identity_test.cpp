@@ -44,9 +44,12 @@ TEST(DesktopIdentity, WindowHasTheClassOfTheDesktopEntryAndAnIcon) {
   TempDir dir;
   WindowedProgram kavrin(desktop.server, dir, {});
   ASSERT_FALSE(kavrin.window.empty()) << "no window appeared";
-  const std::string xprop = "DISPLAY=" + desktop.server.display + " xprop -id " + kavrin.window;
-  EXPECT_EQ(capture(xprop + " WM_CLASS"), "WM_CLASS(STRING) = \"kavrin\", \"Kavrin\"");
-  std::string icon = capture(xprop + " _NET_WM_ICON | head -n 2");
+  auto xprop = [&](const char* property) {
+    return xClient(desktop.server.display, {"xprop", "-id", kavrin.window, property}).out;
+  };
+  EXPECT_EQ(xprop("WM_CLASS"), "WM_CLASS(STRING) = \"kavrin\", \"Kavrin\"");
+  const std::string icons = xprop("_NET_WM_ICON");
+  const std::string icon = icons.substr(0, icons.find('\n', icons.find('\n') + 1));  // its first two lines
   EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << icon;
   EXPECT_NE(icon.find("Icon (64 x 64):"), std::string::npos) << icon;
 }

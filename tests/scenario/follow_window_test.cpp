@@ -43,15 +43,15 @@ struct BackgroundRun {
     }
     if (shot.width == 0 || shot.at(program.left + 320, program.top + 240) != kRed) return "the sheet is not shown";
     program.moveTo(260, 385);  // "はい"
-    program.run("click 1");
+    program.xdotool("click 1");
     std::this_thread::sleep_for(300ms);
     program.moveTo(102, 310);  // the across field
-    program.run("click 1");
+    program.xdotool("click 1");
     std::this_thread::sleep_for(300ms);
 
     OtherWindow other(server);
     if (other.window.empty()) return "the other window did not appear";
-    program.run("windowactivate --sync " + other.window);
+    program.xdotool("windowactivate --sync " + other.window);
     std::this_thread::sleep_for(300ms);
     if (program.active()) return "kavrin's window is still active";
 

@@ -1,27 +1,24 @@
 // Saves that meet a failing disk, driven through `kavrin --replay`: the nth
 // write, fsync or rename of a save failing (for every n, through the preloaded
-// fault shim), a read-only folder and a full one. Whatever fails, the save
-// reports failure (writeResult 2) and the list is the old one, byte for byte.
+// fault shim), a read-only folder (as a user the folder's mode applies to) and
+// a full one. Whatever fails, the save reports failure (writeResult 2) and the
+// list is the old one, byte for byte.
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/replay_steps.h"
 #include "support/test_support.h"
+#include "support/unprivileged_run.h"
 
 namespace {
 
@@ -31,53 +28,13 @@ const char* const kList = "Kavrin~animation_mode~.txt";
 // The start of the name of a temporary list, which a save makes new each time.
 const char* const kTemp = "Kavrin~animation_mode~.txt.tmp";
 
+const char* const kScript = "save.replay";
+
 bool hasTemporaryList(const fs::path& folder) {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     if (entry.path().filename().string().rfind(kTemp, 0) == 0) return true;
   }
   return false;
-}
-
-struct FaultRun {
-  int exitCode = -1;
-  std::vector<nlohmann::json> states;
-  std::string errors;
-};
-
-// Runs the replay script in workDir with extra environment settings, as the
-// user "nobody" when asked (root writes into any folder).
-FaultRun runWith(const std::string& script, const fs::path& workDir, const std::vector<std::pair<std::string, std::string>>& env,
-            bool asNobody = false) {
-  TempDir capture;
-  const std::string scriptPath = capture.file("script.replay");
-  writeFile(scriptPath, script);
-  const std::string outPath = capture.file("stdout");
-  const std::string errPath = capture.file("stderr");
-  if (asNobody) fs::permissions(capture.path, fs::perms::all);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    pinLocale(kPinnedLocale);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    if (asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
-    if (chdir(workDir.c_str()) != 0) _exit(126);
-    if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) _exit(126);
-    execl(KAVRIN_BINARY, KAVRIN_BINARY, "--replay", scriptPath.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  FaultRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.errors = readFile(errPath);
-  std::istringstream lines(readFile(outPath));
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty()) run.states.push_back(nlohmann::json::parse(line));
-  }
-  for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
-    EXPECT_EQ(run.errors.find(report), std::string::npos) << run.errors;
-  }
-  return run;
 }
 
 // The sheet, split 2 × 1 and played cell 2 then cell 1, saved with a comment.
@@ -94,32 +51,44 @@ std::string oldList() {
   return "<-><->\n1\n<-><->\nold.png\n64\n32\n100\n100\n" + sequence + "\n" + flags + "\nold\n";
 }
 
-struct Folder {
-  TempDir dir;
-  Folder() { writePng(dir.file("walk.png"), solidPixels(64, 32, 0xFF2080C0)); }
-  std::optional<std::string> list() const {
-    if (!fs::exists(dir.file(kList))) return std::nullopt;
-    return readFile(dir.file(kList));
-  }
-};
-
-// The save failed and left everything as it was.
-void expectFailedSave(const FaultRun& run, const Folder& folder, const std::optional<std::string>& before) {
-  EXPECT_EQ(run.exitCode, 0) << run.errors;
-  ASSERT_EQ(run.states.size(), 1u);
-  EXPECT_EQ(run.states[0]["screen"], 4);
-  EXPECT_EQ(run.states[0]["writeResult"], 2);
-  EXPECT_TRUE(folder.list() == before) << "the list changed";
-  EXPECT_FALSE(hasTemporaryList(folder.dir.path));
+// The sheet and the save script in a working folder, where whoever runs the
+// program there may read them.
+void prepareFolder(const fs::path& folder) {
+  writePng((folder / "walk.png").string(), solidPixels(64, 32, 0xFF2080C0));
+  writeFile((folder / kScript).string(), kSaveScript);
 }
 
-std::vector<std::pair<std::string, std::string>> shimEnvironment() {
-  std::string asan = "verify_asan_link_order=0";
-  if (const char* options = std::getenv("ASAN_OPTIONS")) asan = std::string(options) + ":" + asan;
-  return {{"LD_PRELOAD", KAVRIN_SAVE_FAULT_SHIM}, {"ASAN_OPTIONS", asan}};
+struct Folder {
+  TempDir dir;
+  Folder() { prepareFolder(dir.path); }
+};
+
+std::optional<std::string> listIn(const fs::path& folder) {
+  if (!fs::exists(folder / kList)) return std::nullopt;
+  return readFile((folder / kList).string());
+}
+
+// Runs the save script (by default the folder's own) in the folder with these
+// environment settings.
+ReplayResult runSave(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& env,
+                     const fs::path& script = kScript) {
+  Launch launch = kavrinLaunch({"--replay", script.string()}, folder);
+  launch.env = env;
+  return replayResult(runKavrin(launch));
+}
+
+// The save failed and left everything as it was.
+void expectFailedSave(const ReplayResult& run, const fs::path& folder, const std::optional<std::string>& before) {
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  ASSERT_EQ(run.states.size(), 1u) << run.stderrText;
+  EXPECT_EQ(run.states[0]["screen"], 4);
+  EXPECT_EQ(run.states[0]["writeResult"], 2);
+  EXPECT_TRUE(listIn(folder) == before) << "the list changed";
+  EXPECT_FALSE(hasTemporaryList(folder));
 }
 
 TEST(SaveFaults, EveryWriteFsyncAndRenameCanFail) {
+  PreloadedLibrary shim(KAVRIN_SAVE_FAULT_LIBRARY);
   for (const bool listExists : {false, true}) {
     SCOPED_TRACE(listExists ? "a list of one entry" : "no list yet");
     const std::optional<std::string> before = listExists ? std::optional<std::string>(oldList()) : std::nullopt;
@@ -127,10 +96,11 @@ TEST(SaveFaults, EveryWriteFsyncAndRenameCanFail) {
     // A save that meets no fault, to count the calls.
     Folder counted;
     if (before) writeFile(counted.dir.file(kList), *before);
-    auto env = shimEnvironment();
+    auto env = shim.environment();
     env.emplace_back("KAVRIN_FAULT_COUNTS", counted.dir.file("counts"));
-    const FaultRun clean = runWith(kSaveScript, counted.dir.path, env);
-    ASSERT_EQ(clean.states.size(), 1u) << clean.errors;
+    const ReplayResult clean = runSave(counted.dir.path, env);
+    ASSERT_EQ(shim.whyNoEffect(false), "");
+    ASSERT_EQ(clean.states.size(), 1u) << clean.stderrText;
     ASSERT_EQ(clean.states[0]["writeResult"], 1);
     int writes = 0, fsyncs = 0, renames = 0;
     ASSERT_EQ(std::sscanf(readFile(counted.dir.file("counts")).c_str(), "%d %d %d", &writes, &fsyncs, &renames), 3);
@@ -144,27 +114,29 @@ TEST(SaveFaults, EveryWriteFsyncAndRenameCanFail) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(n));
         Folder folder;
         if (before) writeFile(folder.dir.file(kList), *before);
-        auto faultEnv = shimEnvironment();
+        auto faultEnv = shim.environment();
         faultEnv.emplace_back("KAVRIN_FAULT", kind);
         faultEnv.emplace_back("KAVRIN_FAULT_AT", std::to_string(n));
-        expectFailedSave(runWith(kSaveScript, folder.dir.path, faultEnv), folder, before);
+        const ReplayResult run = runSave(folder.dir.path, faultEnv);
+        EXPECT_EQ(shim.whyNoEffect(true), "");
+        expectFailedSave(run, folder.dir.path, before);
       }
     }
   }
 }
 
 TEST(SaveFaults, ReadOnlyFolder) {
-  Folder folder;
-  writeFile(folder.dir.file(kList), oldList());
-  fs::permissions(folder.dir.path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  // Root writes into a read-only folder; the program then runs as "nobody".
-  const bool asNobody = geteuid() == 0;
-  if (asNobody && access(KAVRIN_BINARY, X_OK) != 0) GTEST_SKIP() << "kavrin cannot be run as another user";
-  const FaultRun run = runWith(kSaveScript, folder.dir.path, {}, asNobody);
-  if (run.exitCode == 125) GTEST_SKIP() << "cannot run as the user nobody, and root ignores the read-only folder";
-  expectFailedSave(run, folder, oldList());
-  fs::permissions(folder.dir.path, fs::perms::owner_all);
+  UnprivilegedRun user;
+  prepareFolder(user.work);
+  writeFile((user.work / kList).string(), oldList());
+  fs::permissions(user.work, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const ReplayResult run = replayResult(runKavrin(user.launch({"--replay", kScript})));
+  fs::permissions(user.work, fs::perms::owner_all);
+  if (run.exitCode == kChildSetupFailed) {
+    GTEST_SKIP() << "cannot run as the user nobody, and root ignores the read-only folder: " << run.stderrText;
+  }
+  expectFailedSave(run, user.work, oldList());
 }
 
 // A small tmpfs, filled up but for a few pages: the save fails wherever the
@@ -182,6 +154,7 @@ TEST(SaveFaults, FullDisk) {
   } unmount{disk.string()};
 
   const std::string before = oldList();
+  const std::string script = folder.dir.file(kScript);
   const long page = sysconf(_SC_PAGESIZE);
   bool failed = false, succeeded = false;
   for (long freePages = 0; freePages <= 16 && !succeeded; ++freePages) {
@@ -199,8 +172,8 @@ TEST(SaveFaults, FullDisk) {
       std::fclose(filler);
       ASSERT_EQ(truncate((disk / "filler").c_str(), static_cast<off_t>(fs::file_size(disk / "filler")) - freePages * page), 0);
     }
-    const FaultRun run = runWith(kSaveScript, disk, {});
-    ASSERT_EQ(run.states.size(), 1u) << run.errors;
+    const ReplayResult run = runSave(disk, {}, script);
+    ASSERT_EQ(run.states.size(), 1u) << run.stderrText;
     if (run.states[0]["writeResult"] == 2) {
       failed = true;
       EXPECT_EQ(readFile((disk / kList).string()), before);

@@ -199,31 +199,24 @@ TEST(Shell, ShotBeforeAnyFrameIsBlack) {
 
 TEST(Shell, WithoutADisplayTheProgramSaysSoAndExitsMinusOne) {
   TempDir dir;
-  const char* display = std::getenv("DISPLAY");
-  std::string saved = display ? display : "";
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
+  ScopedEnv x11("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   std::string err;
-  int code = runKavrin({}, dir.path, nullptr, &err);
-  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
-  EXPECT_EQ(code, 255);
+  EXPECT_EQ(runKavrin({}, dir.path, nullptr, &err), 255);
   EXPECT_NE(err.find("kavrin:"), std::string::npos);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST(Shell, ReplayContractOfTheSharedChecker) {
-  std::filesystem::path shared = sharedDir();
+  const std::filesystem::path shared = sharedDir();
   if (shared.empty() || !std::filesystem::exists(shared / "tools/check-replay-contract.py")) {
-    GTEST_SKIP() << "no ../shared beside this checkout";
+    GTEST_SKIP() << "no ../shared beside this checkout (KAVRIN_SHARED_DIR names it)";
   }
-  std::string command = "python3 " + (shared / "tools/check-replay-contract.py").string() + " " KAVRIN_BINARY;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  int status = pclose(pipe);
-  EXPECT_EQ(status, 0) << out;
+  Launch checker;
+  checker.argv = {"python3", (shared / "tools/check-replay-contract.py").string(), kavrinBinary()};
+  const ChildRun run = runToEnd(checker, kKavrinRunLimit);
+  EXPECT_FALSE(run.timedOut) << "the checker did not end within " << kKavrinRunLimit.count() << " s";
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // Under a window manager, another application's window takes the focus and
 // drags a file onto ours, as on a desktop.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -62,13 +61,9 @@ struct DragSource {
     const std::string script = dir.file("drag_source.py");
     writeFile(script, kDragSourceScript);
     pid = startOnDisplay(server, {kSystemPython, script, "file://" + file});
-    const std::string x = "DISPLAY=" + server.display + " xdotool ";
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-      std::this_thread::sleep_for(100ms);
-      window = capture(x + "search --onlyvisible --name '^Drag source$' 2>/dev/null | head -n 1");
-    }
+    window = waitForWindow(server.display, {"--name", "^Drag source$"}, "the drag source's window");
   }
-  ~DragSource() { stopProcess(pid, SIGKILL); }
+  ~DragSource() { stopProcess(pid); }
 };
 
 TEST(Window, RealWindowSwitchesBackgroundAndEndsOnEscape) {
@@ -79,7 +74,7 @@ TEST(Window, RealWindowSwitchesBackgroundAndEndsOnEscape) {
   TempDir dir;
   WindowedProgram program(server, dir, {});
   ASSERT_FALSE(program.window.empty()) << "no window appeared";
-  EXPECT_EQ(capture(program.x + "getwindowname " + program.window), "Kavrin ~animation mode~");
+  EXPECT_EQ(program.xdotool("getwindowname " + program.window), "Kavrin ~animation mode~");
 
   program.moveTo(400, 300);
   Screenshot dark = program.waitForPixel(dir, 0, 0, 0xFFFFFF);
@@ -96,7 +91,7 @@ TEST(Window, RealWindowSwitchesBackgroundAndEndsOnEscape) {
 
   // A tap quicker than a frame still counts as one click.
   program.moveTo(20, 10);
-  program.run("click 1");
+  program.xdotool("click 1");
   std::this_thread::sleep_for(150ms);
   program.moveTo(400, 300);
   Screenshot again = program.waitForPixel(dir, 320, 470, 0);
@@ -153,7 +148,7 @@ TEST(Window, ImageNamedOnTheCommandLineIsTakenAsIfDropped) {
 // Until the drag source is the active window.
 bool waitUntilActive(WindowedProgram& program, const DragSource& source) {
   for (int i = 0; i < 50; ++i) {
-    if (capture(program.x + "getactivewindow") == source.window) return true;
+    if (program.xdotool("getactivewindow") == source.window) return true;
     std::this_thread::sleep_for(100ms);
   }
   return false;
@@ -176,12 +171,12 @@ TEST(Window, FileDraggedFromAnActiveApplicationShowsAtOnceAndOneClickGoesOn) {
   ASSERT_TRUE(waitUntilActive(program, source));
 
   // Pressed on the source's label, carried onto the middle of our window, let go.
-  program.run("mousemove --window " + source.window + " 80 60 mousedown 1");
+  program.xdotool("mousemove --window " + source.window + " 80 60 mousedown 1");
   for (int step = 1; step <= 10; ++step) {
     program.moveTo(-100 + 42 * step, -40 + 28 * step);
     std::this_thread::sleep_for(50ms);
   }
-  program.run("mouseup 1");
+  program.xdotool("mouseup 1");
   Screenshot confirm = program.waitForPixel(dir, 320, 240, 0xFF0000);
   EXPECT_EQ(program.at(confirm, 320, 240), 0xFF0000u) << "the confirm screen shows the sheet without a click";
   EXPECT_FALSE(program.active()) << "the drag source kept the focus";
@@ -206,16 +201,17 @@ TEST(Window, UncoveredWhileInactiveShowsItsOwnPictureAgainAndTheActivatingClickC
   const Pixels own = program.picture(takeScreenshot(server.display, dir));
   ASSERT_EQ(own.rgb(320, 240), 0xFF0000u);
 
-  program.run("windowmove " + source.window + " " + std::to_string(program.left + 250) + " " +
+  program.xdotool("windowmove " + source.window + " " + std::to_string(program.left + 250) + " " +
               std::to_string(program.top + 180));
-  Screenshot covered = program.waitFor(dir, [&](const Screenshot& shot) { return program.at(shot, 320, 240) != 0xFF0000; });
+  Screenshot covered = program.waitFor(dir, "the other window to cover ours",
+                                       [&](const Screenshot& shot) { return program.at(shot, 320, 240) != 0xFF0000; });
   ASSERT_NE(program.at(covered, 320, 240), 0xFF0000u) << "the other window covers ours";
-  program.run("windowmove " + source.window + " 0 0");
+  program.xdotool("windowmove " + source.window + " 0 0");
   EXPECT_EQ(program.waitForPicture(dir, own), 0) << "our picture is back without activating the window";
   EXPECT_FALSE(program.active());
 
   // Made larger while inactive, the window shows the same picture centred in it.
-  program.run("windowsize " + program.window + " 800 600");
+  program.xdotool("windowsize " + program.window + " 800 600");
   EXPECT_EQ(program.waitForPicture(dir, own, 80, 60), 0) << "the picture centred in the larger window";
   EXPECT_FALSE(program.active());
 
@@ -251,7 +247,7 @@ TEST(Window, AbsoluteAndRelativePointerMovesActAlike) {
     if (way.absolute) {
       program.moveTo(fromX + dx, fromY + dy);
     } else {
-      program.run("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+      program.xdotool("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
     }
   };
 
@@ -268,18 +264,20 @@ TEST(Window, AbsoluteAndRelativePointerMovesActAlike) {
   for (auto [x, y] : {std::pair{265, 390}, {325, 390}, {160, 240}, {80, 395}}) program.clickAt(x, y);
   program.moveTo(600, 470);
   int grip = -1;
-  program.waitFor(dir, [&](const Screenshot& shot) { return (grip = gripCentre(program, shot)) != -1; });
+  program.waitFor(dir, "the playback screen's slider",
+                  [&](const Screenshot& shot) { return (grip = gripCentre(program, shot)) != -1; });
   ASSERT_NE(grip, -1) << "the playback screen's slider";
 
   // The grip follows a drag by 40 pixels to the left, however the pointer moves.
   for (const Way& way : ways) {
     program.moveTo(grip, 240);
-    program.run("mousedown 1");
+    program.xdotool("mousedown 1");
     std::this_thread::sleep_for(100ms);
     moveBy(way, grip, 240, -40, 0);
     int now = -1;
-    program.waitFor(dir, [&](const Screenshot& shot) { return (now = gripCentre(program, shot)) == grip - 40; });
-    program.run("mouseup 1");
+    program.waitFor(dir, "the slider's grip to follow the drag",
+                    [&](const Screenshot& shot) { return (now = gripCentre(program, shot)) == grip - 40; });
+    program.xdotool("mouseup 1");
     EXPECT_EQ(now, grip - 40) << way.name << " drag of the slider";
     grip = now;
   }

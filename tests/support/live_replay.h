@@ -19,12 +19,15 @@ struct LiveReplay {
   LiveReplay& operator=(const LiveReplay&) = delete;
 
   // Sends script lines followed by one `state` and returns that dump (null
-  // when the program has ended).
+  // when the program has ended, or sent none within the run limit: that fails
+  // the test).
   nlohmann::json run(const std::string& lines);
-  // Closes the script and waits for the program; its exit code.
+  // Closes the script and waits for the program; its exit code (-1 when it did
+  // not end within the run limit and was stopped, which fails the test).
   int finish();
 
   pid_t pid = -1;
   std::FILE* script = nullptr;  // the program's standard input
-  std::FILE* dumps = nullptr;   // its standard output
+  int dumps = -1;               // its standard output
+  std::string unread;           // what came from it after the last full line
 };

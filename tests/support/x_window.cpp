@@ -1,5 +1,6 @@
 #include "support/x_window.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -39,35 +41,10 @@ std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask, const std::string
 }  // namespace
 
 pid_t startOnDisplay(const XServer& server, const std::vector<std::string>& command) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", server.display.c_str(), 1);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// A helper that catches the signal without ending (openbox sitting in poll
-// was seen doing so) gets a bounded wait, then SIGKILL: a test never waits on it
-// without end.
-void stopProcess(pid_t& pid, int signal) {
-  if (pid > 0) {
-    kill(pid, signal);
-    bool ended = false;
-    for (int i = 0; i < 100 && !ended; ++i) {
-      ended = waitpid(pid, nullptr, WNOHANG) == pid;
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!ended) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  pid = -1;
+  Launch launch;
+  launch.argv = command;
+  launch.env.emplace_back("DISPLAY", server.display);
+  return startProgram(launch);
 }
 
 bool onPath(const char* tool) {
@@ -91,15 +68,55 @@ bool desktopToolsMissing(std::string& missing) {
   return windowToolsMissing(missing) || toolMissing({"openbox", "xprop"}, missing);
 }
 
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
+namespace {
+
+std::string withoutTrailingBlanks(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+}  // namespace
+
+XReply xClient(const std::string& display, const std::vector<std::string>& command) {
+  Launch launch;
+  launch.argv = command;
+  launch.env.emplace_back("DISPLAY", display);
+  XReply reply;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    const ChildRun run = runToEnd(launch, kXClientLimit);
+    reply.ok = run.exitCode == 0;
+    reply.out = withoutTrailingBlanks(run.out);
+    if (run.timedOut) {
+      reply.problem = joined(command) + " did not finish within " + std::to_string(kXClientLimit.count()) + " s";
+    } else if (!reply.ok) {
+      reply.problem = joined(command) + " exited " + std::to_string(run.exitCode) + ": " + withoutTrailingBlanks(run.err);
+    }
+    if (reply.ok || run.err.find("BadWindow") == std::string::npos) break;
+    std::this_thread::sleep_for(100ms);
   }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
+  return reply;
+}
+
+std::string waitForWindow(const std::string& display, const std::vector<std::string>& match, const std::string& what) {
+  std::vector<std::string> search = {"xdotool", "search", "--onlyvisible"};
+  search.insert(search.end(), match.begin(), match.end());
+  const auto deadline = std::chrono::steady_clock::now() + kWindowWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string window = firstLine(xClient(display, search).out);
+    if (!window.empty()) return window;
+    std::this_thread::sleep_for(100ms);
+  }
+  std::fprintf(stderr, "waited %lld s for %s on %s: it did not appear\n", static_cast<long long>(kWindowWait.count()),
+               what.c_str(), display.c_str());
+  return "";
 }
 
 namespace {
@@ -124,19 +141,26 @@ std::string startServer(const std::string& screenSize, pid_t& pid) {
   // The server writes the number and its line end apart; both are read before
   // the pipe closes, or its second write would fail and stop it.
   std::string number;
-  char c = 0;
-  ssize_t n = 0;
-  while ((n = read(fds[0], &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
-    if (n == 1 && c == '\n') break;
+  const auto deadline = std::chrono::steady_clock::now() + kWindowWait;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd named{fds[0], POLLIN, 0};
+    const int ready = left.count() > 0 ? poll(&named, 1, static_cast<int>(left.count())) : 0;
+    if (ready == 0) {
+      std::fprintf(stderr, "Xvfb named no display within %lld s\n", static_cast<long long>(kWindowWait.count()));
+      number.clear();
+      break;
+    }
+    char c = 0;
+    const ssize_t n = ready < 0 ? -1 : read(fds[0], &c, 1);
+    if (n == 0 || (n < 0 && errno != EINTR) || (n == 1 && c == '\n')) break;
     if (n == 1) number += c;
   }
   close(fds[0]);
   return number.empty() ? "" : ":" + number;
 }
 
-bool answers(const std::string& display) {
-  return std::system(("xwininfo -display " + display + " -root >/dev/null 2>&1").c_str()) == 0;
-}
+bool answers(const std::string& display) { return xClient(display, {"xwininfo", "-root"}).ok; }
 
 }  // namespace
 
@@ -150,55 +174,51 @@ XServer::XServer(const std::string& screenSize) {
       std::fprintf(stderr, "Xvfb on %s does not answer; starting another\n", display.c_str());
       display.clear();
     }
-    if (display.empty()) stopProcess(pid, SIGTERM);
+    if (display.empty()) stopProcess(pid);
   }
 }
 
-XServer::~XServer() { stopProcess(pid, SIGTERM); }
+XServer::~XServer() { stopProcess(pid); }
 
 // openbox that stops before it manages the screen (it could not open the
 // display) is started again.
 WindowManager::WindowManager(const XServer& server) {
   if (server.display.empty()) return;
-  const std::string check = "DISPLAY=" + server.display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
   for (int attempt = 0; attempt < 3 && !running; ++attempt) {
     pid = startOnDisplay(server, {"openbox", "--sm-disable"});
     // Managing starts once it owns the screen's window manager selection.
-    for (int i = 0; i < 100 && !running; ++i) {
-      running = capture(check).find("window id") != std::string::npos;
-      if (running) break;
-      if (waitpid(pid, nullptr, WNOHANG) == pid) {
-        pid = -1;
-        break;
-      }
-      std::this_thread::sleep_for(100ms);
+    const auto deadline = std::chrono::steady_clock::now() + kWindowWait;
+    while (!running && pid > 0 && std::chrono::steady_clock::now() < deadline) {
+      running = xClient(server.display, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
+                std::string::npos;
+      if (!running && waitForExit(pid, 100ms) != -1) std::fprintf(stderr, "openbox ended before it managed the screen\n");
     }
     if (!running) {
-      stopProcess(pid, SIGTERM);
+      std::fprintf(stderr, "openbox on %s is not managing the screen; starting it again\n", server.display.c_str());
+      stopProcess(pid);
       std::this_thread::sleep_for(200ms);
     }
   }
 }
 
-WindowManager::~WindowManager() { stopProcess(pid, SIGTERM); }
+WindowManager::~WindowManager() { stopProcess(pid); }
 
 OtherWindow::OtherWindow(const XServer& server) {
   pid = startOnDisplay(server, {"xmessage", "-geometry", "+700+550", "another program"});
-  const std::string search =
-      "DISPLAY=" + server.display + " xdotool search --onlyvisible --class xmessage 2>/dev/null | head -n 1";
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    window = capture(search);
-  }
+  window = waitForWindow(server.display, {"--class", "xmessage"}, "xmessage's window");
 }
 
-OtherWindow::~OtherWindow() { stopProcess(pid, SIGTERM); }
+OtherWindow::~OtherWindow() { stopProcess(pid); }
 
 Screenshot takeScreenshot(const std::string& display, const TempDir& dir) {
-  std::string path = dir.file("screen.xwd");
-  std::system(("DISPLAY=" + display + " xwd -root -silent > " + path).c_str());
-  std::string b = readFile(path);
+  const std::string path = dir.file("screen.xwd");
+  const XReply taken = xClient(display, {"xwd", "-root", "-silent", "-out", path});
   Screenshot shot;
+  if (!taken.ok) {
+    std::fprintf(stderr, "no screenshot: %s\n", taken.problem.c_str());
+    return shot;
+  }
+  const std::string b = readFile(path);
   if (b.size() < 100) return shot;
   const std::uint32_t headerSize = big32(b, 0), width = big32(b, 16), height = big32(b, 20);
   const std::uint32_t byteOrder = big32(b, 28), bitsPerPixel = big32(b, 44), bytesPerLine = big32(b, 48);
@@ -233,63 +253,68 @@ Screenshot takeScreenshot(const std::string& display, const TempDir& dir) {
 WindowedProgram::WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args,
                                  const LocaleVariables& locale)
     : server(s) {
-  pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", server.display.c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    pinLocale(locale);
-    // The window system's libraries that SDL loads and unloads again (GL, D-Bus)
-    // leave allocations at exit that LeakSanitizer can name no library for, so
-    // no suppression can match them. Memory errors are still reported here, and
-    // leaks of the program's own code in every replay test.
-    if (const char* options = std::getenv("ASAN_OPTIONS")) {
-      setenv("ASAN_OPTIONS", (std::string(options) + ":detect_leaks=0").c_str(), 1);
-    }
-    if (chdir(dir.path.c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(KAVRIN_BINARY)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(KAVRIN_BINARY, argv.data());
-    _exit(127);
+  Launch launch = kavrinLaunch(args, dir.path);
+  launch.env.emplace_back("DISPLAY", server.display);
+  launch.unset.push_back("SDL_VIDEODRIVER");
+  launch.locale = locale;
+  // The window system's libraries that SDL loads and unloads again (GL, D-Bus)
+  // leave allocations at exit that LeakSanitizer can name no library for, so
+  // no suppression can match them. Memory errors are still reported here, and
+  // leaks of the program's own code in every replay test.
+  if (const char* options = std::getenv("ASAN_OPTIONS")) {
+    launch.env.emplace_back("ASAN_OPTIONS", std::string(options) + ":detect_leaks=0");
   }
-  x = "DISPLAY=" + server.display + " xdotool ";
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    window = capture(x + "search --onlyvisible --name '^Kavrin' 2>/dev/null | head -n 1");
-  }
+  pid = startProgram(launch);
+  window = waitForWindow(server.display, {"--name", "^Kavrin"}, "kavrin's window");
 }
 
 // Where the window is now: a new window may still be moving to its place
 // when it is first found. xwininfo gives the place on the screen also under a
 // window manager's frame (xdotool's geometry counts the frame twice there).
-void WindowedProgram::readGeometry() {
-  std::string info = capture("DISPLAY=" + server.display + " xwininfo -id " + window);
+// A window that vanished (BadWindow) is looked for again by its title, once.
+bool WindowedProgram::readGeometry() {
+  XReply info = xClient(server.display, {"xwininfo", "-id", window});
+  if (!info.ok && info.problem.find("BadWindow") != std::string::npos) {
+    std::fprintf(stderr, "kavrin's window %s vanished; looking for it again\n", window.c_str());
+    window = waitForWindow(server.display, {"--name", "^Kavrin"}, "kavrin's window");
+    if (!window.empty()) info = xClient(server.display, {"xwininfo", "-id", window});
+  }
+  if (!info.ok) {
+    std::fprintf(stderr, "the window's place is unknown: %s\n", info.problem.c_str());
+    return false;
+  }
   const std::pair<const char*, int*> fields[] = {
       {"Absolute upper-left X:", &left}, {"Absolute upper-left Y:", &top}, {"Width:", &width}, {"Height:", &height}};
   for (auto [label, value] : fields) {
-    size_t at = info.find(label);
-    if (at != std::string::npos) *value = std::atoi(info.c_str() + at + std::strlen(label));
+    size_t at = info.out.find(label);
+    if (at != std::string::npos) *value = std::atoi(info.out.c_str() + at + std::strlen(label));
   }
+  return true;
 }
 
-WindowedProgram::~WindowedProgram() { stopProcess(pid, SIGKILL); }
+WindowedProgram::~WindowedProgram() { stopProcess(pid); }
 
-// Screenshots until one satisfies done, for at most ten seconds (a sanitizer
-// build starts and draws slowly); the last one.
-Screenshot WindowedProgram::waitFor(const TempDir& dir, const std::function<bool(const Screenshot&)>& done) {
+Screenshot WindowedProgram::waitFor(const TempDir& dir, const std::string& what,
+                                    const std::function<bool(const Screenshot&)>& done) {
   Screenshot shot;
-  for (int i = 0; i < 50; ++i) {
-    readGeometry();
+  const auto deadline = std::chrono::steady_clock::now() + kPictureWait;
+  for (;;) {
+    const bool placed = readGeometry();
     shot = takeScreenshot(server.display, dir);
-    if (shot.width > 0 && done(shot)) break;
+    if (placed && shot.width > 0 && done(shot)) return shot;
+    if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(200ms);
   }
+  std::fprintf(stderr, "waited %lld s for %s: it did not come\n", static_cast<long long>(kPictureWait.count()),
+               what.c_str());
   return shot;
 }
 
 // Until the window's pixel (px, py) shows colour.
 Screenshot WindowedProgram::waitForPixel(const TempDir& dir, int px, int py, std::uint32_t colour) {
-  return waitFor(dir, [&](const Screenshot& shot) { return at(shot, px, py) == colour; });
+  char what[96];
+  std::snprintf(what, sizeof what, "the window's pixel (%d, %d) to show %06X", px, py, colour);
+  return waitFor(dir, what, [&](const Screenshot& shot) { return at(shot, px, py) == colour; });
 }
 
 // The window's pixel (px, py) on a screenshot, black outside the screen.
@@ -313,7 +338,7 @@ Pixels WindowedProgram::picture(const Screenshot& shot, int insetX, int insetY) 
 // Until the window shows exactly this picture; the pixels that still differ.
 int WindowedProgram::waitForPicture(const TempDir& dir, const Pixels& expected, int insetX, int insetY) {
   int differing = 0;
-  waitFor(dir, [&](const Screenshot& shot) {
+  waitFor(dir, "the window to show the expected picture", [&](const Screenshot& shot) {
     Pixels now = picture(shot, insetX, insetY);
     differing = 0;
     for (size_t i = 0; i < now.argb.size(); ++i) differing += (now.argb[i] & 0xFFFFFF) != (expected.argb[i] & 0xFFFFFF);
@@ -322,33 +347,34 @@ int WindowedProgram::waitForPicture(const TempDir& dir, const Pixels& expected, 
   return differing;
 }
 
-bool WindowedProgram::active() { return capture(x + "getactivewindow") == window; }
+bool WindowedProgram::active() { return xdotool("getactivewindow") == window; }
 
 // A click as a user makes it: press, a moment, release.
 void WindowedProgram::clickAt(int px, int py) {
   moveTo(px, py);
-  run("mousedown 1");
+  xdotool("mousedown 1");
   std::this_thread::sleep_for(150ms);
-  run("mouseup 1");
+  xdotool("mouseup 1");
   std::this_thread::sleep_for(150ms);
 }
 
-void WindowedProgram::run(const std::string& commands) { std::system((x + commands).c_str()); }
+std::string WindowedProgram::xdotool(const std::string& commands) {
+  std::vector<std::string> command = {"xdotool"};
+  std::istringstream words(commands);
+  for (std::string word; words >> word;) command.push_back(word);
+  const XReply reply = xClient(server.display, command);
+  if (!reply.ok) std::fprintf(stderr, "%s\n", reply.problem.c_str());
+  return reply.out;
+}
 
 void WindowedProgram::moveTo(int px, int py) {
-  run("mousemove --window " + window + " -- " + std::to_string(px) + " " + std::to_string(py));
+  xdotool("mousemove --window " + window + " -- " + std::to_string(px) + " " + std::to_string(py));
 }
 
 // Escape with the window focused; the exit status, or -1 when it did not end.
 int WindowedProgram::escape() {
-  run("windowfocus --sync " + window + " key Escape");
-  for (int i = 0; i < 50; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  return -1;
+  xdotool("windowfocus --sync " + window + " key Escape");
+  const int status = waitForExit(pid, kPictureWait);
+  if (pid > 0) std::fprintf(stderr, "kavrin did not end within %lld s of Escape\n", static_cast<long long>(kPictureWait.count()));
+  return status;
 }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -20,8 +21,31 @@ bool toolMissing(std::initializer_list<const char*> tools, std::string& missing)
 bool windowToolsMissing(std::string& missing);
 // Those and a window manager.
 bool desktopToolsMissing(std::string& missing);
-// The command's standard output, trailing blanks and line ends removed.
-std::string capture(const std::string& command);
+
+// How long one X client may run, and how long a test waits for a window to
+// appear or for the screen to show something (a sanitizer build on a loaded
+// machine starts and draws slowly).
+constexpr std::chrono::seconds kXClientLimit{10};
+constexpr std::chrono::seconds kWindowWait{20};
+constexpr std::chrono::seconds kPictureWait{10};
+
+// An X client's run: its standard output without trailing blanks and line
+// ends, or why there is none.
+struct XReply {
+  bool ok = false;
+  std::string out;
+  std::string problem;
+};
+// Runs an X client (xdotool, xwininfo, xprop, xwd) on the display, each try
+// for at most kXClientLimit. Xlib ends a client with BadWindow when a window it
+// asks about has just vanished (a search looks at every window, while a drag
+// or a starting program shows and hides windows of its own): such a run is
+// tried again, three times in all.
+XReply xClient(const std::string& display, const std::vector<std::string>& command);
+// The first visible window that `xdotool search --onlyvisible MATCH...` finds,
+// waited for up to kWindowWait; "" when none appeared, which is said on
+// standard error with what was waited for.
+std::string waitForWindow(const std::string& display, const std::vector<std::string>& match, const std::string& what);
 
 // An Xvfb server of that screen size on a free display, stopped with the object.
 struct XServer {
@@ -31,9 +55,8 @@ struct XServer {
   ~XServer();
 };
 
-// A program started on the server's display, and stopping one (waited for).
+// A program started on the server's display (stopped with stopProcess).
 pid_t startOnDisplay(const XServer& server, const std::vector<std::string>& command);
-void stopProcess(pid_t& pid, int signal);
 
 // openbox managing the server's windows (focus moves as a user's clicks move
 // it), stopped with the object; `running` once it manages the screen.
@@ -67,21 +90,24 @@ Screenshot takeScreenshot(const std::string& display, const TempDir& dir);
 struct WindowedProgram {
   const XServer& server;
   pid_t pid = -1;
-  std::string x;  // xdotool on that display
   std::string window;
   int left = 0, top = 0, width = 0, height = 0;
   WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args,
                   const LocaleVariables& locale = kPinnedLocale);
   ~WindowedProgram();
-  void readGeometry();
-  Screenshot waitFor(const TempDir& dir, const std::function<bool(const Screenshot&)>& done);
+  bool readGeometry();
+  // Screenshots until one satisfies done, for at most kPictureWait; the last
+  // one. Giving up is said on standard error with `what` was waited for.
+  Screenshot waitFor(const TempDir& dir, const std::string& what, const std::function<bool(const Screenshot&)>& done);
   Screenshot waitForPixel(const TempDir& dir, int px, int py, std::uint32_t colour);
   std::uint32_t at(const Screenshot& shot, int px, int py) const;
   Pixels picture(const Screenshot& shot, int insetX = 0, int insetY = 0) const;
   int waitForPicture(const TempDir& dir, const Pixels& expected, int insetX = 0, int insetY = 0);
   bool active();
   void clickAt(int px, int py);
-  void run(const std::string& commands);
+  // Runs xdotool on the display with these words (split at blanks); its
+  // output. A failure is said on standard error.
+  std::string xdotool(const std::string& commands);
   void moveTo(int px, int py);
   int escape();
 };
