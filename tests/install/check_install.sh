@@ -16,8 +16,9 @@ for file in bin/kavrin share/applications/kavrin.desktop share/mime/packages/kav
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 
-# The installed program runs and says its version on one line.
-if version=$("$prefix/bin/kavrin" --version); then
+# The installed program runs and says its version on one line (in the C
+# locale, as every test starts it).
+if version=$(env -u LANGUAGE LANG=C LC_ALL=C "$prefix/bin/kavrin" --version); then
   [[ $version =~ ^kavrin\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed: $version"
 else
   fail "--version exited $?"
