@@ -202,7 +202,7 @@ TEST(Window, UncoveredWhileInactiveShowsItsOwnPictureAgainAndTheActivatingClickC
   ASSERT_EQ(own.rgb(320, 240), 0xFF0000u);
 
   program.xdotool("windowmove " + source.window + " " + std::to_string(program.left + 250) + " " +
-              std::to_string(program.top + 180));
+                  std::to_string(program.top + 180));
   Screenshot covered = program.waitFor(dir, "the other window to cover ours",
                                        [&](const Screenshot& shot) { return program.at(shot, 320, 240) != 0xFF0000; });
   ASSERT_NE(program.at(covered, 320, 240), 0xFF0000u) << "the other window covers ours";

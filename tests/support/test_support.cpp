@@ -261,7 +261,10 @@ ChildRun runToEnd(const Launch& launch, std::chrono::milliseconds limit) {
       run.timedOut = true;
       break;
     }
-    if (poll(streams, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    if (poll(streams, 2, static_cast<int>(left.count())) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
     for (int i = 0; i < 2; ++i) {
       if (streams[i].fd >= 0 && streams[i].revents != 0) readSome(streams[i].fd, *texts[i]);
     }
