@@ -16,8 +16,8 @@ shift 3
 # One test of each way the tests start the program: a replay run, a run as
 # another user, the two fault libraries, the build with the save seams, a live
 # replay, the shared checker, a window and one under a window manager.
-filter='SaveFaults.*:ImageArgument.*:ReplaceMemory.*:Follow.ReloadWithoutMemoryKeepsTheOldSheet'
-filter+=':LoadBanner.*:CommandLine.*:Shell.ReplayContractOfTheSharedChecker'
+filter='SaveFaults.EveryWriteFsyncAndRenameCanFail:SaveFaults.ReadOnlyFolder:ImageArgument.*:ReplaceMemory.*'
+filter+=':Follow.ReloadWithoutMemoryKeepsTheOldSheet:LoadBanner.*:CommandLine.*:Shell.ReplayContractOfTheSharedChecker'
 filter+=':ConcurrentSaves.ASaveWhileAnotherRunsWaitsAndKeepsBothEntries:Language.*'
 filter+=':Window.RealWindowSwitchesBackgroundAndEndsOnEscape:DesktopIdentity.WindowHasTheClassOfTheDesktopEntryAndAnIcon'
 
