@@ -2,6 +2,8 @@
 # Installs the Debian packages Kavrin needs when any is missing.
 #   scripts/ensure-packages.sh build   what building and running need
 #   scripts/ensure-packages.sh test    that, plus what the tests need
+#   scripts/ensure-packages.sh windows what building, plus what cross-building for Windows and
+#                                      running the result under Wine need
 # As root it installs them with apt-get; otherwise it prints the line to run.
 set -euo pipefail
 
@@ -11,6 +13,11 @@ packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
 if [ "${1:-build}" = test ]; then
   packages+=(libgtest-dev xvfb xdotool x11-apps x11-utils python3 python3-gi gir1.2-gtk-3.0
     openbox desktop-file-utils appstream groff man-db shared-mime-info fonts-vlgothic)
+fi
+# The Windows libraries are built from Debian's sources of the versions the build set above
+# installs (apt-get source, dpkg-source); nasm assembles libjpeg-turbo's SIMD parts as on Linux.
+if [ "${1:-build}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm googletest wine wine64)
 fi
 
 missing=()
