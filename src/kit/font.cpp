@@ -2,7 +2,6 @@
 // kept as one-byte masks; measuring reads cached advances only.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +12,7 @@
 
 #include "kit/canvas.h"
 #include "kit/encoding.h"
+#include "kit/font_face.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 
@@ -44,45 +44,6 @@ std::vector<std::unique_ptr<Font>> fonts;  // index 0 is the default font
 std::string faceFile;
 int faceIndex = 0;
 bool japaneseFaceMissing = false;
-
-// The Japanese gothic face through fontconfig: IPAGothic where it is installed,
-// otherwise the sans-serif face fontconfig ranks best that covers Japanese.
-bool findJapaneseFace() {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return false;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("IPAGothic"));
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcFontSet* ranked = FcFontSort(config, pattern, FcFalse, nullptr, &result);
-  bool found = false;
-  for (int i = 0; ranked && i < ranked->nfont && !found; ++i) {
-    FcPattern* candidate = ranked->fonts[i];
-    FcLangSet* languages = nullptr;
-    FcBool outline = FcFalse;
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetLangSet(candidate, FC_LANG, 0, &languages) != FcResultMatch ||
-        FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) != FcLangEqual) {
-      continue;
-    }
-    // Bitmap faces cannot be drawn at the sizes the screens ask for.
-    if (FcPatternGetBool(candidate, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline) continue;
-    if (FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch) continue;
-    if (FcPatternGetInteger(candidate, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    faceFile = reinterpret_cast<const char*>(file);
-    faceIndex = index;
-    found = true;
-  }
-  if (ranked) FcFontSetDestroy(ranked);
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
-  return found;
-}
 
 Font* openFont(int size, int digitAdvance) {
   TTF_Font* face = TTF_OpenFontIndex(faceFile.c_str(), size, faceIndex);
@@ -194,8 +155,8 @@ int fontsStart() {
     std::fprintf(stderr, "kavrin: cannot start the font renderer: %s\n", TTF_GetError());
     return -1;
   }
-  if (!findJapaneseFace()) {
-    std::fputs("kavrin: no Japanese font is installed (install the package fonts-ipafont-gothic)\n", stderr);
+  if (!findJapaneseFace(faceFile, faceIndex)) {
+    reportJapaneseFaceMissing();
     japaneseFaceMissing = true;
     TTF_Quit();
     return -1;
