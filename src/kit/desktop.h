@@ -1,7 +1,7 @@
 // What the window backend asks of the desktop it runs on: which window system
 // SDL is to open its window on, why none could be reached, and the name that
 // matches the window to the program's desktop entry. x11_desktop.cpp answers
-// for X11 and Wayland; a Windows build puts its own file in its place.
+// for X11 and Wayland, desktop_win32.cpp for Windows.
 #pragma once
 
 #include <SDL2/SDL.h>

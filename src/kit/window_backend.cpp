@@ -1,10 +1,10 @@
 // The window backend: an SDL window that shows the 640 x 480 surface scaled by
 // whole multiples, SDL events as the input, one frame per display refresh.
 #include <SDL2/SDL.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,7 +12,6 @@
 #include "kit/desktop.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
-#include "kit/readers/image_readers.h"
 #include "kit/scancodes.h"
 #include "kit/window_icon.h"
 
@@ -192,19 +191,22 @@ int requestedScale = 0;  // 0: the largest that fits
 
 // The compiled-in artwork of the desktop icon, so docks and task lists show it.
 void setWindowIcon() {
-  std::FILE* bytes = fmemopen(const_cast<unsigned char*>(kWindowIconPng), kWindowIconPngSize, "rb");
-  if (!bytes) return;
-  DecodedImage icon;
-  bool decoded = readPng(bytes, icon);
-  std::fclose(bytes);
-  if (!decoded) return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels, icon.width, icon.height, 32, icon.width * 4,
-                                                            SDL_PIXELFORMAT_ARGB8888);
+  png_image icon{};
+  icon.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&icon, kWindowIconPng, kWindowIconPngSize)) return;
+  icon.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in memory on this machine
+  std::vector<std::uint32_t> pixels(PNG_IMAGE_SIZE(icon) / 4);
+  if (!png_image_finish_read(&icon, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&icon);
+    return;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(icon.width),
+                                                            static_cast<int>(icon.height), 32,
+                                                            static_cast<int>(icon.width) * 4, SDL_PIXELFORMAT_ARGB8888);
   if (surface) {
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
   }
-  std::free(icon.pixels);
 }
 
 // The largest whole multiple of the surface whose window, frame included, fits
