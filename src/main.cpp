@@ -9,6 +9,7 @@
 #include "export/export_command.h"
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "kit/process.h"
 #include "sheet/follow.h"
 #include "ui/screen_texts.h"
 
@@ -42,6 +43,7 @@ int runReplayScript(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kitTakeProcess(argc, argv);
   CommandLine line;
   if (Status read = readCommandLine(argc, argv, line); !read.ok()) return usageError(line.form, read.reason());
   switch (line.form) {
