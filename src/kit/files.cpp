@@ -1,5 +1,5 @@
 // The files door's steps that read the same on every platform: they go through
-// the hooks (files_posix.cpp gives the system's) and standard streams.
+// the hooks (each platform's backend gives the system's) and standard streams.
 #include <cerrno>
 #include <chrono>
 #include <cstring>

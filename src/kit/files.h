@@ -1,7 +1,7 @@
 // The files door: the only code that looks at, opens, reads, saves, renames,
 // removes or locks a file, or lists a folder. One backend per platform
-// (files_posix.cpp); the rest of the program names files by their paths and
-// never sees the system's calls.
+// (files_posix.cpp, files_win32.cpp); the rest of the program names files by
+// their paths and never sees the system's calls.
 //
 // A failure's reason names the path it concerns and says what went wrong in
 // the system's words, ready to print: "walk.png: No such file or directory".
@@ -43,6 +43,10 @@ FileStamp fileStamp(const char* path);
 // path made absolute against the working directory; path itself when that
 // cannot be done.
 std::string absolutePath(const std::string& path);
+
+// A path as the system hands one over (a dropped file), written as the program
+// writes paths: '/' between names.
+std::string programPath(const char* systemPath);
 
 // --- reading --------------------------------------------------------------------
 

@@ -138,6 +138,8 @@ std::string absolutePath(const std::string& path) {
   return error ? path : absolute.string();
 }
 
+std::string programPath(const char* systemPath) { return systemPath; }
+
 Status makeUniqueFile(const char* path, std::string& made) {
   return makeFileFromTemplate(path, uniqueNameTemplate(path), made);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/desktop.h"
+#include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 #include "kit/scancodes.h"
@@ -83,7 +84,7 @@ void handleEvent(const SDL_Event& event) {
       break;
     case SDL_DROPFILE:
       if (input.dropsAccepted && event.drop.file) {
-        input.dropQueue.emplace_back(event.drop.file);
+        input.dropQueue.push_back(programPath(event.drop.file));
         framesOwedToDrop = kFramesToShowADrop;
       }
       SDL_free(event.drop.file);
