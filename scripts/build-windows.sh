@@ -20,3 +20,6 @@ cmake -G Ninja -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmak
   -DKAVRIN_WINDOWS_DEPS:PATH="$deps" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DKAVRIN_TESTS=OFF -DKAVRIN_BENCH=OFF >/dev/null
 cmake --build build-windows -j2
+# The face the program looks for beside itself first, so that build-windows/kavrin.exe runs
+# where it was built, as it does from the zip.
+cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf build-windows/ipag.ttf

@@ -461,14 +461,15 @@ int copyEntries(ListReader& reader, int count, int copied) {
 }
 
 // The new list goes to the sub file, which is left behind, and to the
-// temporary file, which becomes the list; the reader is just past the old count.
-int rewriteList(ListReader& reader, int count) {
+// temporary file, which becomes the list once finished; the reader is just
+// past the old count. The list is left begun (list.save.file) when the
+// temporary file was made.
+int rewriteList(ListReader& reader, int count, NewList& list) {
   // The rest of the count line; a count that ends the file has none.
   if (nextLine(reader) == LineTooLong) return 1;
   const int newCount = count < kMaxSavedSets ? count + 1 : kMaxSavedSets;
   BufferedFile sub;
   if (!openListForWriting(kSetupListSubFileName, sub).ok()) return 3;
-  NewList list;
   if (!beginNewList(list)) {
     closeWrittenList(sub, kSetupListSubFileName);
     return 3;
@@ -480,7 +481,7 @@ int rewriteList(ListReader& reader, int count) {
   reader.copyCount = 2;
   int result = copyEntries(reader, count, newCount - 1);
   if (!closeWrittenList(sub, kSetupListSubFileName) && result == 0) result = 3;
-  return finishNewList(list, result);
+  return result;
 }
 
 }  // namespace
@@ -530,10 +531,13 @@ int saveLockedList() {
   ListReader reader;
   reader.file = old.file;
   int count = 0;
-  const int result = readListTop(reader, count) == 0 ? rewriteList(reader, count) : 1;
+  NewList list;
+  const int result = readListTop(reader, count) == 0 ? rewriteList(reader, count, list) : 1;
+  // The old list is closed before the new one takes its name: Windows refuses
+  // to rename over a file that is open, whoever opened it and however.
   closeReadList(old);
   std::free(reader.line.text);
-  return result;
+  return list.save.file ? finishNewList(list, result) : result;
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Runs the same replay scripts and exports with the Linux kavrin and with kavrin.exe under
+# Wine, and compares everything they leave: state dumps, exit codes, screenshots, the saved
+# list's bytes, exported files.
+#   tests/windows/compare-with-linux.sh LINUX_KAVRIN KAVRIN_EXE WORK_FOLDER
+# WORK_FOLDER holds the Wine prefix (WINEPREFIX, made by the caller) and the results.
+#
+# Each case runs in a folder whose name has a space and Japanese, the same absolute folder for
+# both programs in turn, so that the paths they print differ only in Wine's drive letter. A
+# replay script's "# options:" line gives options put before --replay (--follow).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+checkout=$(cd "$here/../.." && pwd)
+linux_kavrin=$(realpath "$1")
+kavrin_exe=$(realpath "$2")
+work=$(realpath "$3")
+
+# Every run has a bound: SIGTERM at the limit, SIGKILL a few seconds later.
+limit=(timeout -k 5 180)
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=C WINEDEBUG=-all
+# The Linux side watches followed files by looking at them every frame, as Windows does.
+export KAVRIN_FOLLOW_POLL=1
+
+place="$work/作業 フォルダ"
+results="$work/results"
+rm -rf "$results"
+mkdir -p "$results"
+
+# A fresh case folder holding the inputs: the sample sheet under a plain name and under one
+# with a space and Japanese, and a picture of another size.
+fresh_place() {
+  rm -rf "$place"
+  mkdir -p "$place"
+  cp "$checkout/docs/sample-sheet.png" "$place/sheet.png"
+  cp "$checkout/docs/sample-sheet.png" "$place/歩き シート.png"
+  cp "$checkout/docs/screenshot.png" "$place/screen.png"
+}
+
+# run_case NAME SIDE ARGUMENTS...: runs the side's program in a fresh case folder, then keeps
+# the folder, with stdout.txt and exit.txt, as results/NAME.SIDE.
+run_case() {
+  local name=$1 side=$2
+  shift 2
+  fresh_place
+  local status=0
+  if [ "$side" = linux ]; then
+    (cd "$place" && "${limit[@]}" "$linux_kavrin" "$@" >stdout.txt 2>stderr.txt) || status=$?
+  else
+    # No display: --replay and --export use the headless backend.
+    (cd "$place" && "${limit[@]}" env -u DISPLAY -u WAYLAND_DISPLAY wine "$kavrin_exe" "$@" \
+      >stdout.txt 2>stderr.txt) || status=$?
+    # Paths the program prints are its absolute ones: Wine's drive Z: is the Linux root.
+    sed -i 's#"Z:/#"/#g' "$place/stdout.txt"
+  fi
+  echo "$status" >"$place/exit.txt"
+  # Messages are compared through the exit codes and dumps; their wording may name the system.
+  mv "$place/stderr.txt" "$results/$name.$side.stderr"
+  mv "$place" "$results/$name.$side"
+}
+
+failures=0
+compare_case() {
+  local name=$1
+  shift
+  run_case "$name" linux "$@"
+  run_case "$name" windows "$@"
+  local files
+  files=$(find "$results/$name.linux" -type f | wc -l)
+  if diff -r "$results/$name.linux" "$results/$name.windows" >"$results/$name.diff"; then
+    echo "same: $name ($files files, exit $(cat "$results/$name.linux/exit.txt"))"
+  else
+    echo "DIFFERENT: $name" >&2
+    head -n 20 "$results/$name.diff" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+for script in "$here"/replays/*.replay; do
+  name=$(basename "$script" .replay)
+  read -r -a options <<<"$(sed -n 's/^# options: //p' "$script")"
+  compare_case "$name" "${options[@]}" --replay "$script"
+done
+
+# Exports, to names with a space and Japanese.
+compare_case export-gif --export "歩き アニメ.gif" "歩き シート.png" --grid 4x2 --order 1,2,3,4,3,2
+compare_case export-webp --export "歩き アニメ.webp" "歩き シート.png" --grid 4x2 --order 8,7,6,5 \
+  --transparent 0,0,0 --scale 2 --once
+compare_case export-png --export "帯 strip.png" sheet.png --grid 4x2 --order 1,3,5,7 --background white
+compare_case export-frames --export "コマ frames/" sheet.png --grid 2x2 --order 4,3,2,1 --frames-per-cell 7
+compare_case export-bad-grid --export out.gif sheet.png --grid 0x2 --order 1
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures case(s) differ between Linux and Windows; see $results" >&2
+  exit 1
+fi
+echo "Linux and Windows under Wine agree on every case."
