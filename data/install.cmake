@@ -16,6 +16,8 @@ configure_file(data/kavrin.metainfo.xml.in ${PROJECT_BINARY_DIR}/data/kavrin.met
 install(FILES ${PROJECT_BINARY_DIR}/data/kavrin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 configure_file(data/kavrin.1.in ${PROJECT_BINARY_DIR}/data/kavrin.1 @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/data/kavrin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The licence, as Debian keeps every package's: the machine-readable copyright file.
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # cpack -G DEB: kavrin_VERSION_ARCH.deb, library dependencies found by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)

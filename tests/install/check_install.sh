@@ -12,7 +12,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 share=$prefix/share
 for file in bin/kavrin share/applications/kavrin.desktop share/mime/packages/kavrin.xml \
-  share/icons/hicolor/scalable/apps/kavrin.svg share/metainfo/kavrin.metainfo.xml share/man/man1/kavrin.1; do
+  share/icons/hicolor/scalable/apps/kavrin.svg share/metainfo/kavrin.metainfo.xml share/man/man1/kavrin.1 share/doc/kavrin/copyright; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 
@@ -27,6 +27,11 @@ fi
 desktop-file-validate "$share/applications/kavrin.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$share/metainfo/kavrin.metainfo.xml" >/dev/null ||
   { appstreamcli validate --no-net "$share/metainfo/kavrin.metainfo.xml"; fail "appstreamcli validate"; }
+
+# The copyright file names the licence of LICENSE, which the AppStream data names too.
+grep -qx 'License: Expat' "$share/doc/kavrin/copyright" || fail "the copyright file names no Expat (MIT) licence"
+grep -q '<project_license>MIT</project_license>' "$share/metainfo/kavrin.metainfo.xml" ||
+  fail "the AppStream data names no project licence"
 
 # The man page renders without a single warning, with groff and with man.
 warnings=$(LC_ALL=C.UTF-8 groff -ww -man -Tutf8 -z "$share/man/man1/kavrin.1" 2>&1)
