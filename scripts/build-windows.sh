@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds Kavrin for 64-bit Windows on Debian, into build-windows/kavrin.exe:
+# Cross-builds Kavrin for 64-bit Windows on Debian, into build-windows/kavrin.exe, and packs
+# build-windows/kavrin-VERSION-windows-x64.zip (scripts/pack-windows-zip.py says what it holds):
 #   scripts/build-windows.sh
 # Installs what is missing (as root), builds the Windows libraries from Debian's sources once
 # into a cache outside the checkout (scripts/windows-deps.sh says where and when), then
@@ -23,3 +24,6 @@ cmake --build build-windows -j2
 # The face the program looks for beside itself first, so that build-windows/kavrin.exe runs
 # where it was built, as it does from the zip.
 cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf build-windows/ipag.ttf
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cache")
+python3 scripts/pack-windows-zip.py build-windows "$version"

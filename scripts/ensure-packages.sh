@@ -16,8 +16,9 @@ if [ "${1:-build}" = test ]; then
 fi
 # The Windows libraries are built from Debian's sources of the versions the build set above
 # installs (apt-get source, dpkg-source); nasm assembles libjpeg-turbo's SIMD parts as on Linux.
+# python3's zipfile packs the zip.
 if [ "${1:-build}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm googletest wine wine64)
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm googletest wine wine64 python3)
 fi
 
 missing=()
