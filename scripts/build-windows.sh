@@ -19,8 +19,10 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -G Ninja -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DKAVRIN_WINDOWS_DEPS:PATH="$deps" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-  -DKAVRIN_TESTS=OFF -DKAVRIN_BENCH=OFF >/dev/null
-cmake --build build-windows -j2
+  -DKAVRIN_TESTS=ON -DKAVRIN_BENCH=OFF >/dev/null
+# The program; the unit tests for Windows (kavrin_windows_unit_tests) are built by the checks
+# that run them (tests/windows/run-windows-checks.sh).
+cmake --build build-windows -j2 --target kavrin
 # The face the program looks for beside itself first, so that build-windows/kavrin.exe runs
 # where it was built, as it does from the zip.
 cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf build-windows/ipag.ttf

@@ -120,6 +120,17 @@ void unlockFile(FileLock& lock) { hooks().unlock(lock); }
 
 // Looks again every few milliseconds: a holder lets go within a save's time,
 // and between looks the program sleeps.
+bool isUniqueName(const std::string& name, const std::string& namePrefix) {
+  if (name.size() != namePrefix.size() + kUniqueCharacters || name.compare(0, namePrefix.size(), namePrefix) != 0) {
+    return false;
+  }
+  for (size_t i = namePrefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
 Status lockExclusiveStep(const char* lockPath, int waitMilliseconds, FileLock& lock) {
   constexpr std::chrono::milliseconds kLookInterval{10};
   std::intptr_t handle = FileLock::kNone;

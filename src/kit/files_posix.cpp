@@ -37,25 +37,13 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 
 // mkstemp and mkdtemp put characters of their choice in place of these.
 constexpr char kUniqueMark[] = "XXXXXX";
-constexpr size_t kUniqueMarkLength = sizeof kUniqueMark - 1;
+static_assert(sizeof kUniqueMark - 1 == kUniqueCharacters);
 
 // A name for a new file or folder beside path: ".NAME.XXXXXX", for mkstemp and mkdtemp.
 std::string uniqueNameTemplate(const char* path) {
   std::string folder, name;
   splitPath(path, folder, name);
   return folder + "/." + name + "." + kUniqueMark;
-}
-
-// Whether name is one that mkstemp made from namePrefix followed by the mark.
-bool isUniqueName(const std::string& name, const std::string& namePrefix) {
-  if (name.size() != namePrefix.size() + kUniqueMarkLength || name.compare(0, namePrefix.size(), namePrefix) != 0) {
-    return false;
-  }
-  for (size_t i = namePrefix.size(); i < name.size(); ++i) {
-    const char c = name[i];
-    if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) return false;
-  }
-  return true;
 }
 
 Status makeFileFromTemplate(const char* path, std::string name, std::string& made) {

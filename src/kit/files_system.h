@@ -15,6 +15,11 @@ Status makeUniqueFile(const char* path, std::string& made);
 // The same, named namePrefix followed by characters chosen to make the name
 // new; namePrefix names a place in path's folder.
 Status makePrefixedUniqueFile(const char* path, const char* namePrefix, std::string& made);
+// How many characters each backend puts after a prefix to make a name new.
+constexpr size_t kUniqueCharacters = 6;
+// Whether name is one that a backend made from namePrefix: the prefix and six
+// letters or digits (the characters mkstemp chooses from).
+bool isUniqueName(const std::string& name, const std::string& namePrefix);
 
 // The lock file at path, opened for locking and made when missing; handle is
 // the platform's handle of it.

@@ -148,9 +148,6 @@ std::string uniqueNamePrefix(const char* path) {
   return folder + "." + name + ".";
 }
 
-// Six letters stand where mkstemp puts its six characters on POSIX.
-constexpr size_t kUniqueLetters = 6;
-
 // namePrefix followed by six letters of a counter that starts at a value of
 // this process and this moment; each new name is tried until make takes one.
 // The reason of a failure names path.
@@ -159,7 +156,7 @@ Status makeUnique(const char* path, const std::string& namePrefix, std::string& 
   unsigned long long counter = GetTickCount64() * 7919ULL + GetCurrentProcessId();
   for (int attempt = 0; attempt < 1000; ++attempt, counter += 7919) {
     std::string candidate = namePrefix;
-    for (unsigned long long left = counter, i = 0; i < kUniqueLetters; ++i, left /= 26) {
+    for (unsigned long long left = counter, i = 0; i < kUniqueCharacters; ++i, left /= 26) {
       candidate += static_cast<char>('a' + left % 26);
     }
     if (make(widen(candidate))) {
@@ -170,17 +167,6 @@ Status makeUnique(const char* path, const std::string& namePrefix, std::string& 
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return systemFailure(path, error);
   }
   return systemFailure(path, ERROR_FILE_EXISTS);
-}
-
-// Whether name is one that makeUnique made from namePrefix.
-bool isUniqueName(const std::string& name, const std::string& namePrefix) {
-  if (name.size() != namePrefix.size() + kUniqueLetters || name.compare(0, namePrefix.size(), namePrefix) != 0) {
-    return false;
-  }
-  for (size_t i = namePrefix.size(); i < name.size(); ++i) {
-    if (name[i] < 'a' || name[i] > 'z') return false;
-  }
-  return true;
 }
 
 bool makeNewFile(const std::wstring& candidate) {

@@ -1,9 +1,11 @@
 // The kit's files door: what it refuses to open, what its stamp sees, and that a
 // save is whole or not at all whichever step fails, with faults put in through
 // its hooks, and that a lock is held by one program at a time.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -26,11 +28,13 @@ TEST(Files, OnlyRegularFilesAreOpenedAndNothingIsWaitedOn) {
   TempDir dir;
   writeFile(dir.file("plain.png"), "bytes");
   fs::create_directory(dir.file("folder.png"));
+#ifndef _WIN32
   ASSERT_EQ(mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
   // Held open for reading and writing, the pipe never blocks an opening: a
   // door that opened it would return instead of hanging the test.
   const int pipeHolder = open(dir.file("pipe.png").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(pipeHolder, 0);
+#endif
   struct Case {
     std::string path;
     const char* reason;  // after "PATH: "; null when the file opens
@@ -39,8 +43,12 @@ TEST(Files, OnlyRegularFilesAreOpenedAndNothingIsWaitedOn) {
       {dir.file("plain.png"), nullptr},
       {dir.file("missing.png"), "No such file or directory"},
       {dir.file("folder.png"), "Is a directory"},
+#ifdef _WIN32
+      {"NUL", "not a regular file"},  // a device
+#else
       {dir.file("pipe.png"), "not a regular file"},
       {"/dev/null", "not a regular file"},
+#endif
   };
   for (const Case& c : cases) {
     std::FILE* file = nullptr;
@@ -53,7 +61,9 @@ TEST(Files, OnlyRegularFilesAreOpenedAndNothingIsWaitedOn) {
     }
     EXPECT_EQ(checkRegularFile(c.path.c_str()).reason(), opened.reason());
   }
+#ifndef _WIN32
   close(pipeHolder);
+#endif
   std::string bytes;
   ASSERT_TRUE(readWholeFile(dir.file("plain.png").c_str(), bytes).ok());
   EXPECT_EQ(bytes, "bytes");
@@ -70,21 +80,20 @@ TEST(Files, TheStampSeesEveryChangeOfTheFile) {
   EXPECT_EQ(fileStamp(path.c_str()), first) << "two looks at an unchanged file";
   // Another file of the same size and time put in its place.
   writeFile(dir.file("other.png"), "other");
-  const timespec times[2] = {{first.modifiedSeconds, first.modifiedNanoseconds},
-                             {first.modifiedSeconds, first.modifiedNanoseconds}};
-  ASSERT_EQ(utimensat(AT_FDCWD, dir.file("other.png").c_str(), times, 0), 0);
+  fs::last_write_time(dir.file("other.png"), fs::last_write_time(path));
   fs::rename(dir.file("other.png"), path);
   EXPECT_NE(fileStamp(path.c_str()), first);
+#ifndef _WIN32
   fs::create_symlink("loop", dir.file("loop"));
   EXPECT_EQ(fileStamp(dir.file("loop").c_str()).kind, FileKind::Unreachable);
-  EXPECT_EQ(fileStamp(dir.path.c_str()).kind, FileKind::Folder);
+#endif
+  EXPECT_EQ(fileStamp(dir.path.string().c_str()).kind, FileKind::Folder);
 }
 
 // --- saves through failing steps ---------------------------------------------------
 
 int syncCalls = 0;
 int renameCalls = 0;
-int writeCalls = 0;
 
 Status failingSync(std::FILE*, const char* path) {
   ++syncCalls;
@@ -95,6 +104,9 @@ Status failingRename(const char*, const char* to) {
   ++renameCalls;
   return Status::failure(std::string(to) + ": Input/output error");
 }
+
+#ifndef _WIN32
+int writeCalls = 0;
 
 // A stream whose every write fails as on a full disk.
 ssize_t refuseWrite(void*, const char*, size_t) {
@@ -107,6 +119,7 @@ Status openFailingStream(const char*, std::FILE*& file) {
   file = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, refuseWrite, nullptr, nullptr});
   return file ? Status::success() : Status::failure("no stream");
 }
+#endif
 
 struct HooksRestored {
   ~HooksRestored() { setFileHooks(systemFileHooks()); }
@@ -120,7 +133,9 @@ TEST(Files, ASaveIsWholeOrNotAtAll) {
   };
   const Case cases[] = {
       {nullptr, nullptr, [](FileHooks&) {}},
+#ifndef _WIN32  // a stream of the test's own needs glibc's fopencookie
       {"write", &writeCalls, [](FileHooks& hooks) { hooks.openForWriting = openFailingStream; }},
+#endif
       {"sync", &syncCalls, [](FileHooks& hooks) { hooks.syncToDisk = failingSync; }},
       {"rename", &renameCalls, [](FileHooks& hooks) { hooks.rename = failingRename; }},
   };

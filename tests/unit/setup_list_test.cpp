@@ -59,8 +59,8 @@ std::string entryText(const Entry& e) {
          joined(e.flags) + "\n" + e.comment + "\n";
 }
 
-std::string listText(const std::vector<Entry>& entries, std::optional<long> count = std::nullopt) {
-  std::string text = "<-><->\n" + std::to_string(count.value_or(static_cast<long>(entries.size()))) + "\n";
+std::string listText(const std::vector<Entry>& entries, std::optional<long long> count = std::nullopt) {
+  std::string text = "<-><->\n" + std::to_string(count.value_or(static_cast<long long>(entries.size()))) + "\n";
   for (const Entry& e : entries) text += entryText(e);
   return text;
 }
@@ -205,7 +205,7 @@ TEST_F(SetupList, FirstSaveWritesTheOneEntryList) {
 
 TEST_F(SetupList, SaveKeepsTheNewestTwentyEntries) {
   struct Case {
-    long declared;
+    long long declared;
     int present;
     int kept;
   };
@@ -249,9 +249,11 @@ TEST_F(SetupList, FailedSaveLeavesTheListAsItWas) {
       {"entry line missing", "<-><->\n2\n" + entry + lastLineCut, nullptr, 3, false},
       {"sub file blocked", "<-><->\n1\n" + entry, kSetupListSubFileName, 3, true},
       {"temporary file cannot be opened", "<-><->\n1\n" + entry, nullptr, 3, true, nullptr, TempFault::CannotOpen},
+#ifndef _WIN32  // a file whose writes fail for want of room is Linux's /dev/full
       {"no list, temporary file full", std::nullopt, nullptr, 3, false, nullptr, TempFault::Full},
       {"sub file full", "<-><->\n1\n" + entry, nullptr, 3, true, kSetupListSubFileName},
       {"temporary file full", "<-><->\n1\n" + entry, nullptr, 3, true, nullptr, TempFault::Full},
+#endif
       {"lock file blocked", "<-><->\n1\n" + entry, kSetupListLockFileName, 3, true},
   };
   for (const Case& c : cases) {
@@ -424,6 +426,7 @@ TEST_F(SetupList, LeftoverTemporaryListsAreRemoved) {
   }
 }
 
+#ifndef _WIN32  // a list that cannot be opened: a link to itself
 TEST_F(SetupList, AListThatCannotBeOpenedIsNotReplaced) {
   fs::create_symlink(kSetupListFileName, kSetupListFileName);
   useAsCurrent(currentEntry());
@@ -433,6 +436,7 @@ TEST_F(SetupList, AListThatCannotBeOpenedIsNotReplaced) {
   EXPECT_FALSE(hasTemporaryList());
   EXPECT_EQ(readSetupList(), 1);
 }
+#endif
 
 TEST_F(SetupList, CrlfLinesReadLikeLfLines) {
   Entry second = oldEntry(1);
@@ -751,7 +755,7 @@ TEST_F(SetupList, LongNamesAndCommentsAreCutAtACharacterBoundary) {
 
 TEST_F(SetupList, ListShowsAtMostTwentyEntries) {
   struct Case {
-    long declared;
+    long long declared;
     int present;
     int listed;
   };
