@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kavrin and runs every test twice: in the
 # normal build and in a build with AddressSanitizer + UndefinedBehaviorSanitizer
-# (leak checking on). Any failure or sanitizer report fails the run.
+# (leak checking on). Between the two it builds Kavrin for Windows and checks it
+# under Wine against the Linux build (tests/windows/run-windows-checks.sh);
+# KAVRIN_WINDOWS=0 skips that part. Any failure or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-packages.sh test
@@ -9,6 +11,10 @@ source scripts/builds.sh
 
 build_normal
 ctest --test-dir build --output-on-failure -j2
+
+if [ "${KAVRIN_WINDOWS:-1}" != 0 ]; then
+  tests/windows/run-windows-checks.sh build/kavrin
+fi
 
 build_sanitized
 sanitizer_environment

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds Kavrin for Windows and checks it under Wine against the Linux build:
+#   tests/windows/run-windows-checks.sh LINUX_KAVRIN
+# - scripts/build-windows.sh: kavrin.exe and the zip (the libraries from their cache);
+# - the unit tests that start no process, built for Windows and run under Wine;
+# - the zip unpacked into an empty folder: its kavrin.exe says its version, exits 2 on an
+#   unknown option, hands every state dump to a pipe, and gives the same state dumps,
+#   screenshots, saved list and exported files as LINUX_KAVRIN (compare-with-linux.sh).
+#   The Wine prefix is new, so it holds no Japanese face: the texts are drawn with the
+#   face the zip carries.
+# Every Wine run has a time limit (SIGTERM, then SIGKILL a few seconds on); the prefix's
+# wineserver is stopped at the end, however the checks end.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+linux_kavrin=$(realpath "$1")
+started=$SECONDS
+
+scripts/build-windows.sh
+cmake --build build-windows -j2 --target kavrin_windows_unit_tests
+built=$SECONDS
+
+work=$PWD/build-windows/wine-checks
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=C
+# Runs without a display use the program's headless backend.
+unset DISPLAY WAYLAND_DISPLAY
+stop_wine() { timeout -k 5 30 wineserver -k 2>/dev/null || true; }
+if [ -d "$WINEPREFIX" ]; then stop_wine; fi
+rm -rf "$work"
+mkdir -p "$work"
+trap stop_wine EXIT
+bounded() { timeout -k 5 "$@"; }
+
+bounded 300 wine wineboot --init >"$work/wineboot.log" 2>&1
+prefix_made=$SECONDS
+
+echo "== unit tests under Wine"
+# The tests find IPAGothic beside their exe, as kavrin.exe does.
+cp build-windows/ipag.ttf build-windows/tests/
+# The shared test images, when this checkout has them beside it, as for the Linux tests.
+if [ -d ../shared/testimages ]; then
+  KAVRIN_SHARED_DIR=$(realpath ../shared)
+  export KAVRIN_SHARED_DIR
+fi
+(cd build-windows/tests && bounded 900 wine kavrin_windows_unit_tests.exe --gtest_brief=1)
+
+echo "== the zip, unpacked into an empty folder"
+zip=$(ls build-windows/kavrin-*-windows-x64.zip)
+python3 -m zipfile -e "$zip" "$work/unpacked"
+exe=$(ls "$work"/unpacked/*/kavrin.exe)
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+version=$(bounded 120 wine "$exe" --version)
+expected="kavrin $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)"
+[ "$version" = "$expected" ] || fail "--version printed '$version', not '$expected'"
+status=0
+bounded 120 wine "$exe" --bogus >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "--bogus exited $status, not 2"
+# A harness reading a pipe sees every state dump.
+dumps=$(printf 'state\nframe\nstate\n' | bounded 120 wine "$exe" --replay - | grep -c '"screen"' || true)
+[ "$dumps" -eq 2 ] || fail "a pipe got $dumps state dumps of 2"
+
+tests/windows/compare-with-linux.sh "$linux_kavrin" "$exe" "$work" || fail "Linux and Windows differ"
+finished=$SECONDS
+
+echo "windows-checks: build $((built - started)) s, Wine prefix $((prefix_made - built)) s," \
+  "checks under Wine $((finished - prefix_made)) s"
+[ "$failures" -eq 0 ] || exit 1
+echo "Windows checks: all passed"
