@@ -4,7 +4,7 @@
 # - scripts/build-windows.sh: kavrin.exe and the zip (the libraries from their cache);
 # - the unit tests that start no process, built for Windows and run under Wine;
 # - the zip unpacked into an empty folder: its kavrin.exe says its version, exits 2 on an
-#   unknown option, hands every state dump to a pipe, and gives the same state dumps,
+#   unknown option, carries its version and manifest, hands every state dump to a pipe, and gives the same state dumps,
 #   screenshots, saved list and exported files as LINUX_KAVRIN (compare-with-linux.sh).
 #   The Wine prefix is new, so it holds no Japanese face: the texts are drawn with the
 #   face the zip carries.
@@ -60,6 +60,9 @@ expected="kavrin $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CM
 status=0
 bounded 120 wine "$exe" --bogus >/dev/null 2>&1 || status=$?
 [ "$status" -eq 2 ] || fail "--bogus exited $status, not 2"
+# The resources: the version's product name (UTF-16 in the exe) and the manifest's DPI awareness.
+strings -el "$exe" | grep -qx 'Kavrin' || fail "no version resource naming the product"
+grep -q 'PerMonitorV2' "$exe" || fail "no manifest with per-monitor DPI awareness"
 # A harness reading a pipe sees every state dump.
 dumps=$(printf 'state\nframe\nstate\n' | bounded 120 wine "$exe" --replay - | grep -c '"screen"' || true)
 [ "$dumps" -eq 2 ] || fail "a pipe got $dumps state dumps of 2"
