@@ -154,8 +154,10 @@ bool waitUntilActive(WindowedProgram& program, const DragSource& source) {
   return false;
 }
 
-TEST(Window, FileDraggedFromAnActiveApplicationShowsAtOnceAndOneClickGoesOn) {
-  START_DESKTOP();
+// A file dragged from the active GTK source onto the window started by
+// command (WindowedProgram's program) shows on the confirm screen without a click, and
+// one click on "はい" reaches the split screen, as the replay draws them.
+void dragThenOneClickGoesOn(const XServer& server, const TempDir& dir, const std::vector<std::string>& command) {
   writePng(dir.file("red.png"), solidPixels(100, 50, 0xFFFF0000));
   // The split screen as the replay draws it, the pointer aside.
   ReplayResult reference =
@@ -163,7 +165,7 @@ TEST(Window, FileDraggedFromAnActiveApplicationShowsAtOnceAndOneClickGoesOn) {
   ASSERT_EQ(reference.exitCode, 0) << reference.stderrText;
   const Pixels split = readPngFile(dir.file("split.png"));
 
-  WindowedProgram program(server, dir, {});
+  WindowedProgram program(server, dir, {}, kPinnedLocale, command);
   ASSERT_FALSE(program.window.empty()) << "no window appeared";
   program.waitForPixel(dir, 0, 0, 0xFFFFFF);
   DragSource source(server, dir, dir.file("red.png"));
@@ -186,6 +188,21 @@ TEST(Window, FileDraggedFromAnActiveApplicationShowsAtOnceAndOneClickGoesOn) {
   EXPECT_EQ(program.waitForPicture(dir, split), 0) << "one click reaches the split screen";
   EXPECT_TRUE(program.active());
   EXPECT_EQ(program.escape(), 0);
+}
+
+TEST(Window, FileDraggedFromAnActiveApplicationShowsAtOnceAndOneClickGoesOn) {
+  START_DESKTOP();
+  dragThenOneClickGoesOn(server, dir, {});
+}
+
+// The same with kavrin.exe under Wine, which hands the X drag and drop to the
+// program as a Windows drop. tests/windows/run-windows-checks.sh names the exe
+// (with the Wine prefix in WINEPREFIX); without it the test has nothing to run.
+TEST(Window, UnderWineAFileDraggedFromAGtkSourceIsDroppedAndOneClickGoesOn) {
+  const char* exe = std::getenv("KAVRIN_WINDOWS_EXE");
+  if (!exe) GTEST_SKIP() << "KAVRIN_WINDOWS_EXE names no kavrin.exe (tests/windows/run-windows-checks.sh sets it)";
+  START_DESKTOP();
+  dragThenOneClickGoesOn(server, dir, {"wine", exe});
 }
 
 TEST(Window, UncoveredWhileInactiveShowsItsOwnPictureAgainAndTheActivatingClickCounts) {

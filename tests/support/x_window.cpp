@@ -251,9 +251,13 @@ Screenshot takeScreenshot(const std::string& display, const TempDir& dir) {
 }
 
 WindowedProgram::WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args,
-                                 const LocaleVariables& locale)
+                                 const LocaleVariables& locale, const std::vector<std::string>& program)
     : server(s) {
   Launch launch = kavrinLaunch(args, dir.path);
+  if (!program.empty()) {
+    launch.argv.erase(launch.argv.begin());
+    launch.argv.insert(launch.argv.begin(), program.begin(), program.end());
+  }
   launch.env.emplace_back("DISPLAY", server.display);
   launch.unset.push_back("SDL_VIDEODRIVER");
   launch.locale = locale;

@@ -86,14 +86,16 @@ struct Screenshot {
 Screenshot takeScreenshot(const std::string& display, const TempDir& dir);
 
 // kavrin in its window on the server, found by its title once it is shown,
-// with the window's place on the screen.
+// with the window's place on the screen. program is the command that starts
+// it, the arguments following (empty: the Linux kavrin of this build; for
+// kavrin.exe under Wine: wine and the exe).
 struct WindowedProgram {
   const XServer& server;
   pid_t pid = -1;
   std::string window;
   int left = 0, top = 0, width = 0, height = 0;
   WindowedProgram(const XServer& s, const TempDir& dir, const std::vector<std::string>& args,
-                  const LocaleVariables& locale = kPinnedLocale);
+                  const LocaleVariables& locale = kPinnedLocale, const std::vector<std::string>& program = {});
   ~WindowedProgram();
   bool readGeometry();
   // Screenshots until one satisfies done, for at most kPictureWait; the last

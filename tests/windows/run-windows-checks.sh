@@ -7,7 +7,10 @@
 #   unknown option, carries its version and manifest, hands every state dump to a pipe, and gives the same state dumps,
 #   screenshots, saved list and exported files as LINUX_KAVRIN (compare-with-linux.sh).
 #   The Wine prefix is new, so it holds no Japanese face: the texts are drawn with the
-#   face the zip carries.
+#   face the zip carries;
+# - the unpacked kavrin.exe in a real window under Xvfb and openbox: a file dragged from a
+#   GTK source reaches the confirm screen, one click on はい the split screen (the Linux
+#   build's window test Window.UnderWine*, next to LINUX_KAVRIN in tests/).
 # Every Wine run has a time limit (SIGTERM, then SIGKILL a few seconds on); the prefix's
 # wineserver is stopped at the end, however the checks end.
 set -euo pipefail
@@ -68,6 +71,11 @@ dumps=$(printf 'state\nframe\nstate\n' | bounded 120 wine "$exe" --replay - | gr
 [ "$dumps" -eq 2 ] || fail "a pipe got $dumps state dumps of 2"
 
 tests/windows/compare-with-linux.sh "$linux_kavrin" "$exe" "$work" || fail "Linux and Windows differ"
+
+echo "== a real window under Wine"
+KAVRIN_WINDOWS_EXE=$exe bounded 300 "$(dirname "$linux_kavrin")/tests/kavrin_unit_tests" \
+  --gtest_filter='Window.UnderWine*' --gtest_brief=1 || fail "the window under Wine"
+finished=$SECONDS
 finished=$SECONDS
 
 echo "windows-checks: build $((built - started)) s, Wine prefix $((prefix_made - built)) s," \
