@@ -4,8 +4,10 @@
 # - scripts/build-windows.sh: kavrin.exe and the zip (the libraries from their cache);
 # - the unit tests that start no process, built for Windows and run under Wine;
 # - the zip unpacked into an empty folder: its kavrin.exe says its version, exits 2 on an
-#   unknown option, carries its version and manifest, hands every state dump to a pipe, and gives the same state dumps,
-#   screenshots, saved list and exported files as LINUX_KAVRIN (compare-with-linux.sh).
+#   unknown option, carries its version and manifest, hands every state dump to a pipe,
+#   names the faces it looked for and exits 1 when copied alone without its face, and gives
+#   the same state dumps, screenshots, saved list and exported files as LINUX_KAVRIN
+#   (compare-with-linux.sh).
 #   The Wine prefix is new, so it holds no Japanese face: the texts are drawn with the
 #   face the zip carries;
 # - the unpacked kavrin.exe in a real window under Xvfb and openbox: a file dragged from a
@@ -66,6 +68,13 @@ bounded 120 wine "$exe" --bogus >/dev/null 2>&1 || status=$?
 # The resources: the version's product name (UTF-16 in the exe) and the manifest's DPI awareness.
 strings -el "$exe" | grep -qx 'Kavrin' || fail "no version resource naming the product"
 grep -q 'PerMonitorV2' "$exe" || fail "no manifest with per-monitor DPI awareness"
+# Alone in a folder, in a prefix without a Japanese face, it names what is missing and exits 1.
+mkdir -p "$work/alone"
+cp "$exe" "$work/alone/"
+status=0
+message=$(cd "$work/alone" && bounded 120 wine kavrin.exe --replay - </dev/null 2>&1 >/dev/null) || status=$?
+[ "$status" -eq 1 ] || fail "without a face it exited $status, not 1"
+[[ $message == *"no Japanese font"*ipag.ttf*msgothic.ttc* ]] || fail "without a face it said: $message"
 # A harness reading a pipe sees every state dump.
 dumps=$(printf 'state\nframe\nstate\n' | bounded 120 wine "$exe" --replay - | grep -c '"screen"' || true)
 [ "$dumps" -eq 2 ] || fail "a pipe got $dumps state dumps of 2"
