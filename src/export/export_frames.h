@@ -42,10 +42,15 @@ inline const std::uint32_t* frameRow(const ExportFrames& frames, int frame, int 
   return frames.pictures[frames.framePicture[frame]] + static_cast<size_t>(y) * frames.stride;
 }
 
-// When frame (0-based) ends, in units of 1/unitsPerSecond s from the start,
-// rounded to the nearest unit; the difference of two neighbours is a frame's
-// delay, so rounding is carried and the whole length stays exact.
-inline long long frameEnd(const ExportFrames& frames, int frame, int unitsPerSecond) {
-  const long long exact2 = 2LL * (frame + 1) * frames.framesPerCell * unitsPerSecond;  // twice the end, in 1/60 units
+// When entry (0-based) of an animation ends, each entry showing framesPerCell
+// 60 Hz frames, in units of 1/unitsPerSecond s from the start, rounded to the
+// nearest unit; the difference of two neighbours is an entry's delay, so
+// rounding is carried and the whole length stays exact.
+inline long long entryEnd(int entry, int framesPerCell, int unitsPerSecond) {
+  const long long exact2 = 2LL * (entry + 1) * framesPerCell * unitsPerSecond;  // twice the end, in 1/60 units
   return (exact2 + 60) / 120;
+}
+
+inline long long frameEnd(const ExportFrames& frames, int frame, int unitsPerSecond) {
+  return entryEnd(frame, frames.framesPerCell, unitsPerSecond);
 }

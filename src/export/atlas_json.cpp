@@ -1,0 +1,105 @@
+#include "export/atlas_json.h"
+
+#include <filesystem>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "export/export_frames.h"
+
+namespace {
+
+// Keys keep the order they are written in: frames by number, fields as the
+// loaders' own tools write them.
+using Json = nlohmann::ordered_json;
+
+constexpr int kMillisecondsPerSecond = 1000;
+
+Json size(int w, int h) { return Json{{"w", w}, {"h", h}}; }
+
+Json frame(const AtlasRect& cell, int duration) {
+  return Json{
+      {"frame", {{"x", cell.x}, {"y", cell.y}, {"w", cell.w}, {"h", cell.h}}},
+      {"rotated", false},
+      {"trimmed", false},
+      {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", cell.w}, {"h", cell.h}}},
+      {"sourceSize", size(cell.w, cell.h)},
+      {"duration", duration},
+  };
+}
+
+}  // namespace
+
+std::string atlasJson(const AtlasSheet& sheet, const std::vector<AtlasAnimation>& animations,
+                      const AtlasWriter& writer) {
+  std::vector<std::string> names;
+  for (const AtlasAnimation& animation : animations) names.push_back(animation.name);
+  names = uniqueNames(names);
+
+  Json frames = Json::object();
+  Json byName = Json::object();
+  Json tags = Json::array();
+  int number = 0;
+  for (size_t a = 0; a < animations.size(); ++a) {
+    const AtlasAnimation& animation = animations[a];
+    const std::vector<int> durations =
+        entryDurations(static_cast<int>(animation.frames.size()), animation.framesPerCell);
+    Json keys = Json::array();
+    const int first = number;
+    for (size_t i = 0; i < animation.frames.size(); ++i, ++number) {
+      const std::string key = std::to_string(number);
+      frames[key] = frame(animation.frames[i], durations[i]);
+      keys.push_back(key);
+    }
+    byName[names[a]] = keys;
+    Json tag = {{"name", names[a]}, {"from", first}, {"to", number - 1}, {"direction", "forward"}};
+    if (animation.once) tag["repeat"] = "1";
+    tags.push_back(tag);
+  }
+
+  const Json atlas = {
+      {"frames", frames},
+      {"animations", byName},
+      {"meta",
+       {
+           {"app", writer.app},
+           {"version", writer.version},
+           {"image", sheet.image},
+           {"format", "RGBA8888"},
+           {"size", size(sheet.width, sheet.height)},
+           {"scale", "1"},
+           {"frameTags", tags},
+       }},
+  };
+  return atlas.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::vector<std::string> uniqueNames(const std::vector<std::string>& names) {
+  std::set<std::string> taken;
+  std::vector<std::string> unique;
+  for (const std::string& name : names) {
+    std::string candidate = name;
+    for (int n = 2; taken.count(candidate) != 0; ++n) candidate = name + " (" + std::to_string(n) + ")";
+    taken.insert(candidate);
+    unique.push_back(candidate);
+  }
+  return unique;
+}
+
+std::vector<int> entryDurations(int entries, int framesPerCell) {
+  std::vector<int> durations;
+  long long start = 0;
+  for (int i = 0; i < entries; ++i) {
+    const long long end = entryEnd(i, framesPerCell, kMillisecondsPerSecond);
+    durations.push_back(static_cast<int>(end - start));
+    start = end;
+  }
+  return durations;
+}
+
+std::string imagePathFrom(const std::string& out, const std::string& sheet) {
+  const std::filesystem::path folder = std::filesystem::path(out).lexically_normal().parent_path();
+  const std::filesystem::path image = std::filesystem::path(sheet).lexically_normal();
+  const std::filesystem::path relative = image.lexically_relative(folder);
+  return (relative.empty() ? image : relative).generic_string();
+}

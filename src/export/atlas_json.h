@@ -1,0 +1,55 @@
+// The atlas: a JSON text that game engines' loaders read as a sprite sheet
+// with named animations. Phaser (load.aseprite, anims.createFromAseprite)
+// takes the frames by number, their durations and meta.frameTags; PixiJS
+// (Spritesheet) takes the same frames by key and the top-level animations.
+// The sheet's pixels are not touched: the atlas names rectangles of it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct AtlasRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+struct AtlasAnimation {
+  std::string name;               // UTF-8; made unique by atlasJson
+  std::vector<AtlasRect> frames;  // the cells in play order, repeats kept; at least one
+  int framesPerCell = 0;          // 60 Hz frames each entry shows
+  bool once = false;              // plays once; else loops
+};
+
+struct AtlasSheet {
+  std::string image;  // the sheet's path from the atlas's folder, forward slashes
+  int width = 0;
+  int height = 0;
+};
+
+// Who wrote the atlas: meta.app and meta.version.
+struct AtlasWriter {
+  std::string app;
+  std::string version;
+};
+
+// The atlas of the animations in this order, two-space indented, ending in a
+// newline. Frames are numbered through the whole file, animation after
+// animation; bytes that are not UTF-8 in a name or path become U+FFFD.
+std::string atlasJson(const AtlasSheet& sheet, const std::vector<AtlasAnimation>& animations,
+                      const AtlasWriter& writer);
+
+// The names in order, a name met before getting " (2)", " (3)", ... (the first
+// of these not taken yet).
+std::vector<std::string> uniqueNames(const std::vector<std::string>& names);
+
+// Each entry's duration in whole milliseconds when every entry shows
+// framesPerCell 60 Hz frames, the rounding carried so that they add up to
+// round(entries x framesPerCell x 1000 / 60).
+std::vector<int> entryDurations(int entries, int framesPerCell);
+
+// The path of sheet seen from the folder holding out, with forward slashes:
+// "walk.png", "sheets/walk.png", "../sheets/walk.png". Both paths absolute;
+// sheet as it stands when no relative path leads there (another drive).
+std::string imagePathFrom(const std::string& out, const std::string& sheet);

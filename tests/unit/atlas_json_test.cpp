@@ -1,0 +1,131 @@
+// The atlas writer's rules: per-frame durations with the rounding carried,
+// unique animation names, the sheet's path from the atlas's folder, and the
+// JSON read back by nlohmann-json.
+#include "export/atlas_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct DurationCase {
+  int entries;
+  int framesPerCell;
+  std::vector<int> durations;
+};
+
+TEST(AtlasJson, DurationsCarryTheRounding) {
+  const DurationCase cases[] = {
+      {2, 30, {500, 500}},                    // the starting speed: exact
+      {4, 7, {117, 116, 117, 117}},           // 116 2/3 ms
+      {3, 2, {33, 34, 33}},                   // 33 1/3 ms
+      {5, 1, {17, 16, 17, 17, 16}},           // 16 2/3 ms, the fastest
+      {1, 60, {1000}},                        // the slowest
+      {3, 59, {983, 984, 983}},               // 983 1/3 ms
+  };
+  for (const DurationCase& c : cases) {
+    EXPECT_EQ(entryDurations(c.entries, c.framesPerCell), c.durations)
+        << c.entries << " entries of " << c.framesPerCell << " frames";
+  }
+}
+
+TEST(AtlasJson, DurationsAddUpToTheRoundedLength) {
+  for (int framesPerCell = 1; framesPerCell <= 60; ++framesPerCell) {
+    for (int entries = 1; entries <= 108; ++entries) {
+      const std::vector<int> durations = entryDurations(entries, framesPerCell);
+      const long long total = std::accumulate(durations.begin(), durations.end(), 0LL);
+      EXPECT_EQ(total, std::llround(entries * framesPerCell * 1000.0 / 60.0))
+          << entries << " entries of " << framesPerCell << " frames";
+    }
+  }
+}
+
+TEST(AtlasJson, NamesUsedAgainGetANumber) {
+  const std::vector<std::vector<std::string>> cases[] = {
+      {{"walk", "run"}, {"walk", "run"}},
+      {{"walk", "walk", "walk"}, {"walk", "walk (2)", "walk (3)"}},
+      {{"歩く", "setup 1", "歩く"}, {"歩く", "setup 1", "歩く (2)"}},
+      // A number already taken by a name of its own is passed over.
+      {{"walk", "walk (2)", "walk"}, {"walk", "walk (2)", "walk (3)"}},
+      {{"walk (2)", "walk", "walk"}, {"walk (2)", "walk", "walk (3)"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(uniqueNames(c[0]), c[1]);
+}
+
+TEST(AtlasJson, ImagePathIsTakenFromTheAtlasFolder) {
+  struct Case {
+    const char* out;
+    const char* sheet;
+    const char* image;
+  };
+  const Case cases[] = {
+      {"/work/walk.json", "/work/walk.png", "walk.png"},
+      {"/work/walk.json", "/work/sheets/walk.png", "sheets/walk.png"},
+      {"/work/out/walk.json", "/work/sheets/walk.png", "../sheets/walk.png"},
+      {"/work/a/b/walk.json", "/work/walk.png", "../../walk.png"},
+      {"/walk.json", "/walk.png", "walk.png"},
+      {"/work/./out/../walk.json", "/work/sheets//walk.png", "sheets/walk.png"},
+      {"/work/out/walk.json", "/work/out/../walk.png", "../walk.png"},
+      {"/ホーム/my out/歩く.json", "/ホーム/シート 1/歩く.png", "../シート 1/歩く.png"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(imagePathFrom(c.out, c.sheet), c.image) << c.out << " " << c.sheet;
+}
+
+TEST(AtlasJson, FramesAreNumberedThroughTheFileAndTaggedPerAnimation) {
+  const AtlasRect a{0, 0, 33, 7}, b{33, 0, 33, 7}, c{66, 21, 33, 7};
+  const std::vector<AtlasAnimation> animations = {
+      {"walk", {a, b, b, c}, 7, false},
+      {"walk", {c, a}, 30, true},
+  };
+  const std::string text = atlasJson({"../sheets/walk.png", 100, 30}, animations, {"Kavrin https://example.org/kavrin", "1.0.0"});
+  ASSERT_EQ(text.substr(0, 30), "{\n  \"frames\": {\n    \"0\": {\n   ");
+  ASSERT_EQ(text.back(), '\n');
+  const nlohmann::ordered_json atlas = nlohmann::ordered_json::parse(text);
+
+  const nlohmann::ordered_json& frames = atlas["frames"];
+  const std::vector<AtlasRect> rects = {a, b, b, c, c, a};
+  const std::vector<int> durations = {117, 116, 117, 117, 500, 500};
+  ASSERT_EQ(frames.size(), rects.size());
+  int number = 0;
+  for (const auto& [key, frame] : frames.items()) {
+    SCOPED_TRACE("frame " + key);
+    EXPECT_EQ(key, std::to_string(number));
+    const AtlasRect& r = rects[number];
+    EXPECT_EQ(frame["frame"], (nlohmann::ordered_json{{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}));
+    EXPECT_EQ(frame["rotated"], false);
+    EXPECT_EQ(frame["trimmed"], false);
+    EXPECT_EQ(frame["spriteSourceSize"], (nlohmann::ordered_json{{"x", 0}, {"y", 0}, {"w", r.w}, {"h", r.h}}));
+    EXPECT_EQ(frame["sourceSize"], (nlohmann::ordered_json{{"w", r.w}, {"h", r.h}}));
+    EXPECT_TRUE(frame["duration"].is_number_integer());
+    EXPECT_EQ(frame["duration"], durations[number]);
+    ++number;
+  }
+
+  const std::string byName = R"j({"walk":["0","1","2","3"],"walk (2)":["4","5"]})j";
+  EXPECT_EQ(atlas["animations"].dump(), byName);
+  const nlohmann::ordered_json& meta = atlas["meta"];
+  EXPECT_EQ(meta["app"], "Kavrin https://example.org/kavrin");
+  EXPECT_EQ(meta["version"], "1.0.0");
+  EXPECT_EQ(meta["image"], "../sheets/walk.png");
+  EXPECT_EQ(meta["format"], "RGBA8888");
+  EXPECT_EQ(meta["size"].dump(), "{\"w\":100,\"h\":30}");
+  EXPECT_EQ(meta["scale"], "1");
+  const std::string tags =
+      R"([{"name":"walk","from":0,"to":3,"direction":"forward"},)"
+      R"j({"name":"walk (2)","from":4,"to":5,"direction":"forward","repeat":"1"}])j";
+  EXPECT_EQ(meta["frameTags"].dump(), tags);
+}
+
+TEST(AtlasJson, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  const std::string text = atlasJson({"walk.png", 4, 4}, {{"walk\x82", {{0, 0, 2, 2}}, 1, false}}, {"Kavrin", "1"});
+  const nlohmann::json atlas = nlohmann::json::parse(text);
+  EXPECT_EQ(atlas["meta"]["frameTags"][0]["name"], "walk\xEF\xBF\xBD");
+}
+
+}  // namespace
