@@ -1,7 +1,6 @@
 # What `cmake --install` puts where, and the Debian package `cpack` makes of it.
 
-# The project's address, named by the AppStream file and the package.
-set(KAVRIN_HOMEPAGE "https://example.org/kavrin" CACHE STRING "The project's web address")
+# The AppStream id, from the project's address (KAVRIN_HOMEPAGE).
 set(KAVRIN_APP_ID "org.example.kavrin" CACHE STRING "The AppStream component id (reverse DNS of the homepage)")
 
 install(TARGETS kavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

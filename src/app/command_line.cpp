@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "export/export_format.h"
 #include "kit/whole_number.h"
 
 namespace {
@@ -18,7 +19,9 @@ const char kReplaySynopsis[] = "kavrin [--follow] --replay SCRIPT\n";
 const char kExportSynopsis[] =
     "kavrin --export OUT SHEET (--setup K | --grid COLSxROWS --order N,...)\n"
     "              [--frames-per-cell N] [--transparent R,G,B]\n"
-    "              [--background none|black|white] [--scale N] [--once]\n";
+    "              [--background none|black|white] [--scale N] [--once]\n"
+    "       kavrin --export OUT.json SHEET (--setup K | --all-setups | --grid COLSxROWS --order N,...)\n"
+    "              [--frames-per-cell N] [--name NAME] [--once]\n";
 const char kInformationSynopsis[] = "kavrin --help | --version\n";
 const char* const kSynopses[] = {kWindowSynopsis, kReplaySynopsis, kExportSynopsis, kInformationSynopsis};
 
@@ -35,8 +38,11 @@ const char kOptionsHelp[] =
     "  --replay SCRIPT    run without a window, driven by the commands of SCRIPT\n"
     "                     (- for standard input); see kavrin(1)\n"
     "  --export OUT SHEET write the animation without a window: OUT ending in .gif,\n"
-    "                     .webp, .png (a strip of the cells) or / (numbered frames)\n"
+    "                     .webp, .png (a strip of the cells) or / (numbered frames);\n"
+    "                     OUT ending in .json: an atlas naming the cells of SHEET\n"
+    "                     for game engines (Phaser, PixiJS), durations in ms\n"
     "    --setup K              the cells of entry K of the saved list (1 = newest)\n"
+    "    --all-setups           .json: one animation per saved setup of SHEET's size\n"
     "    --grid COLSxROWS       the cells across and down, with\n"
     "    --order N,...          the cells to play, numbered from 1 (at most 108)\n"
     "    --frames-per-cell N    60 Hz frames each cell shows (1 to 60)\n"
@@ -44,6 +50,8 @@ const char kOptionsHelp[] =
     "    --background none|black|white\n"
     "                           keep transparency (none) or lay over a colour\n"
     "    --scale N              enlarge by whole multiples (1 to 16)\n"
+    "    --name NAME            .json: the name of the --grid animation (by default\n"
+    "                           SHEET's file name without its extension)\n"
     "    --once                 play once instead of looping\n"
     "  --lang ja|en|auto  the screens in Japanese or English, or (auto) in the\n"
     "                     language of LANGUAGE, LC_ALL, LC_MESSAGES or LANG; the\n"
@@ -109,8 +117,9 @@ bool setLanguage(CommandLine& line, const char* value) {
   return true;
 }
 
-bool setExportOnce(CommandLine& line, const char*) {
-  line.exportArguments.once = true;
+template <bool ExportArguments::*flag>
+bool setExportFlag(CommandLine& line, const char*) {
+  line.exportArguments.*flag = true;
   return true;
 }
 
@@ -127,7 +136,9 @@ const Option kOptions[] = {
     {"--transparent", kExportGrammar, true, keepExportValue<&ExportArguments::transparent>, nullptr},
     {"--background", kExportGrammar, true, keepExportValue<&ExportArguments::background>, nullptr},
     {"--scale", kExportGrammar, true, keepExportValue<&ExportArguments::scale>, nullptr},
-    {"--once", kExportGrammar, false, setExportOnce, nullptr},
+    {"--name", kExportGrammar, true, keepExportValue<&ExportArguments::name>, nullptr},
+    {"--all-setups", kExportGrammar, false, setExportFlag<&ExportArguments::allSetups>, nullptr},
+    {"--once", kExportGrammar, false, setExportFlag<&ExportArguments::once>, nullptr},
     {"--lang", kProgramGrammar | kExportGrammar, true, setLanguage, "--lang takes ja, en or auto"},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
@@ -177,12 +188,23 @@ Status checkProgramLine(CommandLine& line, int) {
 Status checkExportLine(CommandLine& line, int operandCount) {
   const ExportArguments& arguments = line.exportArguments;
   if (operandCount != 2) return Status::failure("OUT and SHEET are needed, and nothing else besides options");
-  if (arguments.setup && (arguments.grid || arguments.order)) {
-    return Status::failure("--setup and --grid/--order exclude each other");
+  const int sources = (arguments.setup ? 1 : 0) + (arguments.allSetups ? 1 : 0) +
+                      (arguments.grid || arguments.order ? 1 : 0);
+  if (sources > 1) return Status::failure("--setup, --all-setups and --grid/--order exclude each other");
+  if (sources == 0) return Status::failure("--setup or --grid with --order is needed");
+  if (!arguments.setup && !arguments.allSetups && !(arguments.grid && arguments.order)) {
+    return Status::failure("--grid and --order go together");
   }
-  if (!arguments.setup && !(arguments.grid && arguments.order)) {
-    return Status::failure(arguments.grid || arguments.order ? "--grid and --order go together"
-                                                             : "--setup or --grid with --order is needed");
+  if (isAtlasOutput(arguments.out)) {
+    if (arguments.transparent || arguments.background || arguments.scale) {
+      return Status::failure("an atlas names the sheet's own pixels: --transparent, --background and --scale"
+                             " do not go with .json");
+    }
+    if (arguments.name && arguments.allSetups) {
+      return Status::failure("--name does not go with --all-setups: each setup is named by its comment");
+    }
+  } else if (arguments.allSetups || arguments.name) {
+    return Status::failure("--all-setups and --name go with .json only");
   }
   return Status::success();
 }

@@ -28,6 +28,8 @@ struct ExportArguments {
   const char* transparent = nullptr;
   const char* background = nullptr;
   const char* scale = nullptr;
+  const char* name = nullptr;  // an atlas's animation from --grid
+  bool allSetups = false;
   bool once = false;
 };
 

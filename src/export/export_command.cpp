@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "export/atlas_export.h"
 #include "export/export_format.h"
 #include "export/export_frames.h"
 #include "export/export_output.h"
@@ -120,13 +121,36 @@ int exportAnimation(const ExportFormat& format, const std::string& out, const st
   return result.ok() ? 0 : failure(result.reason());
 }
 
+int exportAtlasOutput(const ExportArguments& arguments, const ExportSettings& settings) {
+  AtlasRequest request;
+  request.out = arguments.out;
+  request.sheet = arguments.sheet;
+  request.setup = settings.setup;
+  request.allSetups = arguments.allSetups;
+  request.cols = settings.cols;
+  request.rows = settings.rows;
+  request.order = settings.order;
+  if (arguments.name) request.name = arguments.name;
+  request.framesPerCell = settings.framesPerCell;
+  request.once = arguments.once;
+  std::string note;
+  const Status written = exportAtlas(request, note);
+  if (!written.ok()) return failure(written.reason());
+  if (!note.empty()) std::fprintf(stderr, "kavrin: note: %s\n", note.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int runExport(const ExportArguments& arguments) {
   const std::string out = arguments.out;
   const ExportFormat* format = exportFormatFor(out);
-  if (!format) return failure(out + ": the output must end in .gif, .webp, .png or / (a folder of frames)");
+  const bool atlas = isAtlasOutput(out);
+  if (!format && !atlas) {
+    return failure(out + ": the output must end in .gif, .webp, .png, .json (an atlas) or / (a folder of frames)");
+  }
   ExportSettings settings;
   if (const Status read = readValues(arguments, settings); !read.ok()) return failure(read.reason());
+  if (atlas) return exportAtlasOutput(arguments, settings);
   return exportAnimation(*format, out, arguments.sheet, settings, arguments.once);
 }

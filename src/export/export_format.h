@@ -23,6 +23,10 @@ struct ExportFormat {
 // ends in '/'. Null for any other name.
 const ExportFormat* exportFormatFor(const std::string& out);
 
+// Whether out names an atlas (.json): the sheet's cells named for game
+// engines, written by the atlas export instead of a format.
+bool isAtlasOutput(const std::string& out);
+
 // Frames no larger than a format allows (largestSide pixels a side), else the
 // reason naming the format.
 Status framesFit(const ExportFrames& frames, int largestSide, const char* format);

@@ -160,6 +160,14 @@ int kitSubGraphic(int x, int y, int width, int height, int source) {
   return addGraphic(record);
 }
 
+int kitGraphicPlace(int graphic, int* x, int* y) {
+  const GraphicRecord* record = graphicByHandle(graphic);
+  if (!record) return -1;
+  *x = record->x;
+  *y = record->y;
+  return 0;
+}
+
 int kitDeleteGraphic(int graphic) {
   if (!graphicByHandle(graphic)) return -1;
   GraphicRecord& record = graphics[graphic - 1];

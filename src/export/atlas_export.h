@@ -1,0 +1,25 @@
+// `kavrin --export OUT.json SHEET ...`: the atlas of the sheet's animations,
+// its cells cut and its setups read as the screens do.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/status.h"
+
+struct AtlasRequest {
+  std::string out;
+  std::string sheet;
+  int setup = 0;           // a saved entry (1 = newest), or 0
+  bool allSetups = false;  // every saved entry of the sheet's size
+  int cols = 0;            // else the grid and its order
+  int rows = 0;
+  std::vector<int> order;
+  std::string name;  // the grid's animation; empty: the sheet's file name without extension
+  int framesPerCell = 0;
+  bool once = false;
+};
+
+// Writes the atlas through a temporary name; on failure nothing new is at out.
+// A note for standard error (entries skipped for their size) goes to note.
+Status exportAtlas(const AtlasRequest& request, std::string& note);

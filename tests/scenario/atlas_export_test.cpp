@@ -1,0 +1,208 @@
+// `kavrin --export OUT.json`: the atlas read back with nlohmann-json and
+// checked against the cells the program cuts; setups saved through the
+// screens; the problems and usage errors of the atlas form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/replay_steps.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSheetW = 100, kSheetH = 30;
+const char* const kList = "Kavrin~animation_mode~.txt";
+
+// An opaque sheet whose every pixel differs from its neighbours.
+Pixels makeSheet() {
+  Pixels sheet = solidPixels(kSheetW, kSheetH, 0);
+  for (int y = 0; y < kSheetH; ++y)
+    for (int x = 0; x < kSheetW; ++x)
+      sheet.argb[y * kSheetW + x] = 0xFF000000u | static_cast<std::uint32_t>(x * 2) << 16 | (y * 8) << 8 | 0x40;
+  return sheet;
+}
+
+nlohmann::json readJson(const std::string& path) {
+  std::ifstream in(path);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The rectangle the split screen cuts for cell n (from 1): the sheet divided
+// by the counts, the remainder left off at the right and the bottom.
+nlohmann::json cellRect(int cols, int rows, int n) {
+  const int w = kSheetW / cols, h = kSheetH / rows;
+  return {{"x", (n - 1) % cols * w}, {"y", (n - 1) / cols * h}, {"w", w}, {"h", h}};
+}
+
+// Every animation's frames: their rectangles, durations adding up to
+// round(entries x N x 1000 / 60), the tags covering exactly its frames.
+struct Expected {
+  std::string name;
+  int cols, rows;
+  std::vector<int> order;
+};
+
+void expectAnimations(const nlohmann::json& atlas, const std::vector<Expected>& animations, int framesPerCell) {
+  ASSERT_TRUE(atlas.is_object());
+  const nlohmann::json& tags = atlas["meta"]["frameTags"];
+  ASSERT_EQ(tags.size(), animations.size());
+  ASSERT_EQ(atlas["animations"].size(), animations.size());
+  int number = 0;
+  for (size_t a = 0; a < animations.size(); ++a) {
+    const std::string& name = animations[a].name;
+    const std::vector<int>& order = animations[a].order;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(tags[a]["name"], name);
+    EXPECT_EQ(tags[a]["from"], number);
+    EXPECT_EQ(tags[a]["to"], number + static_cast<int>(order.size()) - 1);
+    EXPECT_EQ(tags[a]["direction"], "forward");
+    const nlohmann::json& keys = atlas["animations"][name];
+    ASSERT_EQ(keys.size(), order.size());
+    int total = 0;
+    for (size_t i = 0; i < order.size(); ++i, ++number) {
+      const std::string key = std::to_string(number);
+      EXPECT_EQ(keys[i], key);
+      const nlohmann::json& frame = atlas["frames"][key];
+      EXPECT_EQ(frame["frame"], cellRect(animations[a].cols, animations[a].rows, order[i])) << "frame " << key;
+      EXPECT_EQ(frame["sourceSize"]["w"], frame["frame"]["w"]);
+      EXPECT_EQ(frame["sourceSize"]["h"], frame["frame"]["h"]);
+      EXPECT_EQ(frame["rotated"], false);
+      EXPECT_EQ(frame["trimmed"], false);
+      total += frame["duration"].get<int>();
+    }
+    EXPECT_EQ(total, std::lround(order.size() * framesPerCell * 1000 / 60.0));
+  }
+  EXPECT_EQ(atlas["frames"].size(), static_cast<size_t>(number));
+  EXPECT_EQ(atlas["meta"]["size"], (nlohmann::json{{"w", kSheetW}, {"h", kSheetH}}));
+  EXPECT_EQ(atlas["meta"]["format"], "RGBA8888");
+}
+
+struct AtlasDir {
+  TempDir dir;
+  AtlasDir() { writePng(dir.file("walk.png"), makeSheet()); }
+  int run(const std::vector<std::string>& args, std::string* err = nullptr) const {
+    std::vector<std::string> all = {"--export"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::string errors;
+    const int code = runKavrin(all, dir.path, nullptr, &errors);
+    if (err) *err = errors;
+    return code;
+  }
+};
+
+TEST(AtlasExport, GridWithRemaindersNamesTheProgramsCellsInPlayOrder) {
+  AtlasDir d;
+  std::string err;
+  ASSERT_EQ(d.run({"walk.json", "walk.png", "--grid", "3x4", "--order", "1,2,2,3"}, &err), 0) << err;
+  const nlohmann::json atlas = readJson(d.dir.file("walk.json"));
+  expectAnimations(atlas, {{"walk", 3, 4, {1, 2, 2, 3}}}, 30);
+  EXPECT_EQ(atlas["frames"]["1"]["frame"], atlas["frames"]["2"]["frame"]);
+  EXPECT_EQ(atlas["frames"]["0"]["frame"], (nlohmann::json{{"x", 0}, {"y", 0}, {"w", 33}, {"h", 7}}));
+  EXPECT_EQ(atlas["meta"]["image"], "walk.png");
+  EXPECT_FALSE(atlas["meta"]["frameTags"][0].contains("repeat"));
+}
+
+TEST(AtlasExport, ImagePathIsFromTheAtlasFolderAndOnceRepeatsOnce) {
+  AtlasDir d;
+  fs::create_directories(d.dir.file("sheets"));
+  fs::create_directories(d.dir.file("atlases"));
+  fs::rename(d.dir.file("walk.png"), d.dir.file("sheets/walk.png"));
+  std::string err;
+  ASSERT_EQ(d.run({"atlases/walk.json", "sheets/walk.png", "--grid", "4x3", "--order", "12,1", "--name", "走る",
+                   "--frames-per-cell", "7", "--once"},
+                  &err),
+            0)
+      << err;
+  const nlohmann::json atlas = readJson(d.dir.file("atlases/walk.json"));
+  expectAnimations(atlas, {{"走る", 4, 3, {12, 1}}}, 7);
+  EXPECT_EQ(atlas["meta"]["image"], "../sheets/walk.png");
+  EXPECT_EQ(atlas["meta"]["frameTags"][0]["repeat"], "1");
+}
+
+// Two setups saved through the screens, the first with a comment; the list
+// shows the newest first, and so does the atlas.
+TEST(AtlasExport, AllSetupsSavedThroughTheScreensNewestFirst) {
+  AtlasDir d;
+  const std::string save = click(160, 405) + "frame\n";
+  const std::string script = toPlayback("walk.png", kSheetW, kSheetH, 3, 4, {1, 2, 2, 3}) + save +
+                             "text 歩く\nframe\ntap enter\nframe\n" + click(60, 54) + "frame 2\n" +
+                             toPlayback("walk.png", kSheetW, kSheetH, 2, 3, {6, 5, 4}) + save +
+                             "tap enter\nframe\nstate\n";
+  const ReplayResult r = runReplay(script, d.dir.path);
+  ASSERT_EQ(r.states.size(), 1u) << r.stderrText;
+  std::string err;
+  ASSERT_EQ(d.run({"out/all.json", "walk.png", "--all-setups"}, &err), 1) << "no folder out/: " << err;
+  fs::create_directories(d.dir.file("out"));
+  ASSERT_EQ(d.run({"out/all.json", "walk.png", "--all-setups"}, &err), 0) << err;
+  const nlohmann::json atlas = readJson(d.dir.file("out/all.json"));
+  expectAnimations(atlas, {{"setup 1", 2, 3, {6, 5, 4}}, {"歩く", 3, 4, {1, 2, 2, 3}}}, 30);
+  EXPECT_EQ(atlas["meta"]["image"], "../walk.png");
+}
+
+// Problems with the input or output: exit 1, one line, nothing at OUT. Usage
+// errors: exit 2 and the usage.
+TEST(AtlasExport, BadInputs) {
+  const std::string entry = "<-><->\nwalk.png\n100\n30\n3\n4\n" + sequenceLine({1, 2}) +
+                            "\n1 1 0 0 0 0 0 0 0 0 0 0\nNo Comment\n";
+  const std::string otherSize = "<-><->\nwalk.png\n64\n30\n3\n4\n" + sequenceLine({1, 2}) +
+                                "\n1 1 0 0 0 0 0 0 0 0 0 0\nNo Comment\n";
+  const std::string damaged = "<-><->\nwalk.png\n100\n30\n3\n4\n" + sequenceLine({1, 13}) +
+                              "\n1 1 0 0 0 0 0 0 0 0 0 0\nNo Comment\n";
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::string list;
+    int exit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"damaged list", {"a.json", "walk.png", "--setup", "1"}, "<-><->\n1\n<-><->\nwalk.png\n100\n", 1, "damaged"},
+      {"one damaged entry under --all-setups", {"a.json", "walk.png", "--all-setups"},
+       "<-><->\n2\n" + entry + damaged, 1, "entry 2 is damaged"},
+      {"--setup past the list", {"a.json", "walk.png", "--setup", "3"}, "<-><->\n1\n" + entry, 1,
+       "entry 3 is missing"},
+      {"setup of another size", {"a.json", "walk.png", "--setup", "1"}, "<-><->\n1\n" + otherSize, 1,
+       "is for a 64x30 sheet"},
+      {"no setup of the sheet's size", {"a.json", "walk.png", "--all-setups"},
+       "<-><->\n2\n" + otherSize + otherSize, 1, "no saved setup is for a 100x30 sheet (2 saved)"},
+      {"undecodable sheet", {"a.json", "fake.png", "--grid", "3x4", "--order", "1"}, "", 1, "fake.png"},
+      {"unwritable OUT", {"no/such/a.json", "walk.png", "--grid", "3x4", "--order", "1"}, "", 1, "no/such/a.json"},
+      {"--transparent", {"a.json", "walk.png", "--setup", "1", "--transparent", "1,2,3"}, "", 2, "--transparent"},
+      {"--background", {"a.json", "walk.png", "--setup", "1", "--background", "none"}, "", 2, "--background"},
+      {"--scale", {"a.json", "walk.png", "--setup", "1", "--scale", "2"}, "", 2, "--scale"},
+      {"--all-setups with a GIF", {"a.gif", "walk.png", "--all-setups"}, "", 2, "--all-setups"},
+      {"--name with a GIF", {"a.gif", "walk.png", "--setup", "1", "--name", "x"}, "", 2, "--name"},
+      {"--name with --all-setups", {"a.json", "walk.png", "--all-setups", "--name", "x"}, "", 2, "--name"},
+      {"--all-setups with --setup", {"a.json", "walk.png", "--all-setups", "--setup", "1"}, "", 2, "exclude"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AtlasDir d;
+    if (!c.list.empty()) writeFile(d.dir.file(kList), c.list);
+    writeFile(d.dir.file("fake.png"), "not a picture");
+    std::string err;
+    EXPECT_EQ(d.run(c.args, &err), c.exit) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    if (c.exit == 1) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    } else {
+      EXPECT_NE(err.find("usage: kavrin --export"), std::string::npos) << err;
+    }
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(d.dir.path)) left.insert(e.path().filename().string());
+    left.erase(kList);
+    EXPECT_EQ(left, (std::set<std::string>{"walk.png", "fake.png"}));
+  }
+}
+
+}  // namespace
