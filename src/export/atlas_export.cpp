@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "app/app_state.h"
 #include "export/atlas_json.h"
@@ -93,7 +92,7 @@ Status collectAnimations(const AtlasRequest& request, std::vector<AtlasAnimation
   const Status used = useGrid(request.cols, request.rows, request.order);
   if (!used.ok()) return used;
   const std::string name =
-      request.name.empty() ? std::filesystem::path(request.sheet).stem().string() : request.name;
+      request.name.empty() ? fileNameStem(request.sheet) : request.name;
   return addAnimation(name, request, animations);
 }
 
@@ -118,7 +117,7 @@ Status exportAtlas(const AtlasRequest& request, std::string& note) {
   Status result = loadExportSheet(request.sheet);
   if (result.ok()) result = collectAnimations(request, animations, note);
   if (result.ok()) {
-    const AtlasSheet sheet{imagePathFrom(absolutePath(request.out), absolutePath(request.sheet)), app.sheet->sizeX,
+    const AtlasSheet sheet{pathFromFolderOf(absolutePath(request.out), absolutePath(request.sheet)), app.sheet->sizeX,
                            app.sheet->sizeY};
     const AtlasWriter writer{"Kavrin " KAVRIN_HOMEPAGE, KAVRIN_VERSION};
     result = saveText(request.out, atlasJson(sheet, animations, writer));

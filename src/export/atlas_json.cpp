@@ -1,6 +1,5 @@
 #include "export/atlas_json.h"
 
-#include <filesystem>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -95,11 +94,4 @@ std::vector<int> entryDurations(int entries, int framesPerCell) {
     start = end;
   }
   return durations;
-}
-
-std::string imagePathFrom(const std::string& out, const std::string& sheet) {
-  const std::filesystem::path folder = std::filesystem::path(out).lexically_normal().parent_path();
-  const std::filesystem::path image = std::filesystem::path(sheet).lexically_normal();
-  const std::filesystem::path relative = image.lexically_relative(folder);
-  return (relative.empty() ? image : relative).generic_string();
 }

@@ -48,8 +48,3 @@ std::vector<std::string> uniqueNames(const std::vector<std::string>& names);
 // framesPerCell 60 Hz frames, the rounding carried so that they add up to
 // round(entries x framesPerCell x 1000 / 60).
 std::vector<int> entryDurations(int entries, int framesPerCell);
-
-// The path of sheet seen from the folder holding out, with forward slashes:
-// "walk.png", "sheets/walk.png", "../sheets/walk.png". Both paths absolute;
-// sheet as it stands when no relative path leads there (another drive).
-std::string imagePathFrom(const std::string& out, const std::string& sheet);

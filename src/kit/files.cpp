@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,14 @@ FileHooks& hooks() {
   static FileHooks current = systemFileHooks();
   return current;
 }
+
+// Paths are UTF-8 inside the program; std::filesystem takes them as such only
+// through char8_t (a plain string would be read in Windows' ANSI code page).
+std::filesystem::path filesystemPath(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string programText(const std::u8string& text) { return std::string(text.begin(), text.end()); }
 
 // The failure of the stream call that just failed on path.
 Status streamFailure(const std::string& path) { return Status::failure(path + ": " + std::strerror(errno)); }
@@ -107,6 +116,15 @@ void abandonSave(FileSave& save) {
   // A temporary file that cannot be removed is only left over; path is untouched.
   static_cast<void>(hooks().remove(save.tempPath.c_str()));
 }
+
+std::string pathFromFolderOf(const std::string& file, const std::string& target) {
+  const std::filesystem::path folder = filesystemPath(file).lexically_normal().parent_path();
+  const std::filesystem::path normal = filesystemPath(target).lexically_normal();
+  const std::filesystem::path relative = normal.lexically_relative(folder);
+  return programText((relative.empty() ? normal : relative).generic_u8string());
+}
+
+std::string fileNameStem(const std::string& path) { return programText(filesystemPath(path).stem().u8string()); }
 
 Status renameFile(const char* from, const char* to) { return hooks().rename(from, to); }
 

@@ -43,6 +43,12 @@ FileStamp fileStamp(const char* path);
 // path made absolute against the working directory; path itself when that
 // cannot be done.
 std::string absolutePath(const std::string& path);
+// The way from the folder holding file to target, with forward slashes:
+// "walk.png", "sheets/walk.png", "../sheets/walk.png". Both paths absolute;
+// target as it stands when no relative way leads there (another drive).
+std::string pathFromFolderOf(const std::string& file, const std::string& target);
+// path's file name without its extension: "walk" for "sheets/walk.png".
+std::string fileNameStem(const std::string& path);
 
 // A path as the system hands one over (a dropped file), written as the program
 // writes paths: '/' between names.

@@ -1,6 +1,5 @@
 // The atlas writer's rules: per-frame durations with the rounding carried,
-// unique animation names, the sheet's path from the atlas's folder, and the
-// JSON read back by nlohmann-json.
+// unique animation names, and the JSON read back by nlohmann-json.
 #include "export/atlas_json.h"
 
 #include <gtest/gtest.h>
@@ -56,25 +55,6 @@ TEST(AtlasJson, NamesUsedAgainGetANumber) {
       {{"walk (2)", "walk", "walk"}, {"walk (2)", "walk", "walk (3)"}},
   };
   for (const auto& c : cases) EXPECT_EQ(uniqueNames(c[0]), c[1]);
-}
-
-TEST(AtlasJson, ImagePathIsTakenFromTheAtlasFolder) {
-  struct Case {
-    const char* out;
-    const char* sheet;
-    const char* image;
-  };
-  const Case cases[] = {
-      {"/work/walk.json", "/work/walk.png", "walk.png"},
-      {"/work/walk.json", "/work/sheets/walk.png", "sheets/walk.png"},
-      {"/work/out/walk.json", "/work/sheets/walk.png", "../sheets/walk.png"},
-      {"/work/a/b/walk.json", "/work/walk.png", "../../walk.png"},
-      {"/walk.json", "/walk.png", "walk.png"},
-      {"/work/./out/../walk.json", "/work/sheets//walk.png", "sheets/walk.png"},
-      {"/work/out/walk.json", "/work/out/../walk.png", "../walk.png"},
-      {"/ホーム/my out/歩く.json", "/ホーム/シート 1/歩く.png", "../シート 1/歩く.png"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(imagePathFrom(c.out, c.sheet), c.image) << c.out << " " << c.sheet;
 }
 
 TEST(AtlasJson, FramesAreNumberedThroughTheFileAndTaggedPerAnimation) {

@@ -197,4 +197,30 @@ TEST(Files, ALockIsHeldByOneAtATime) {
   EXPECT_EQ(lockFileExclusive(unreachable.c_str(), 0, none).reason(), unreachable + ": No such file or directory");
 }
 
+// The way an atlas names its sheet: from the atlas's folder.
+TEST(Files, PathFromAFilesFolder) {
+  struct Case {
+    const char* file;
+    const char* target;
+    const char* way;
+  };
+  const Case cases[] = {
+      {"/work/walk.json", "/work/walk.png", "walk.png"},
+      {"/work/walk.json", "/work/sheets/walk.png", "sheets/walk.png"},
+      {"/work/out/walk.json", "/work/sheets/walk.png", "../sheets/walk.png"},
+      {"/work/a/b/walk.json", "/work/walk.png", "../../walk.png"},
+      {"/walk.json", "/walk.png", "walk.png"},
+      {"/work/./out/../walk.json", "/work/sheets//walk.png", "sheets/walk.png"},
+      {"/work/out/walk.json", "/work/out/../walk.png", "../walk.png"},
+      {"/ホーム/my out/歩く.json", "/ホーム/シート 1/歩く.png", "../シート 1/歩く.png"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pathFromFolderOf(c.file, c.target), c.way) << c.file << " " << c.target;
+}
+
+TEST(Files, FileNameStem) {
+  EXPECT_EQ(fileNameStem("sheets/walk.png"), "walk");
+  EXPECT_EQ(fileNameStem("/ホーム/歩く.sheet.png"), "歩く.sheet");
+  EXPECT_EQ(fileNameStem("walk"), "walk");
+}
+
 }  // namespace
