@@ -23,5 +23,9 @@ mkdir -p "$dest"
 cp "$here/package.json" "$here/package-lock.json" "$dest/"
 # Scripts of packages are not run: the loaders are served to the browser as
 # they come.
-timeout -k 10 540 npm ci --prefix "$dest" --ignore-scripts --no-audit --no-fund --loglevel=error
+if ! timeout -k 10 540 npm ci --prefix "$dest" --ignore-scripts --no-audit --no-fund --loglevel=error; then
+  echo "install-loaders.sh: npm could not install the loaders of package-lock.json into $dest" \
+    "(is the npm registry, $(npm config get registry), reachable?); the atlas loader tests need them" >&2
+  exit 1
+fi
 cp "$here/package-lock.json" "$dest/node_modules/.package-lock.json.kavrin"

@@ -121,10 +121,15 @@ function startBrowser(profileDir) {
     '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--disable-default-apps', '--disable-extensions', '--disable-breakpad', '--mute-audio', '--password-store=basic',
+    '--lang=en-US',
     `--user-data-dir=${profileDir}`, '--remote-debugging-pipe', 'about:blank',
   ];
+  // The same language whatever the caller's locale, as for every program the
+  // tests start.
+  const env = { ...process.env, LANG: 'C.UTF-8' };
+  for (const name of ['LANGUAGE', 'LC_ALL', 'LC_MESSAGES']) delete env[name];
   // Its own process group, so that stopping it reaches its helper processes.
-  return spawn(kBrowser, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
+  return spawn(kBrowser, args, { env, stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
 }
 
 function signal(pid, name) {

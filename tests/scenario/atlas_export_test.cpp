@@ -133,11 +133,9 @@ TEST(AtlasExport, ImagePathIsFromTheAtlasFolderAndOnceRepeatsOnce) {
 // shows the newest first, and so does the atlas.
 TEST(AtlasExport, AllSetupsSavedThroughTheScreensNewestFirst) {
   AtlasDir d;
-  const std::string save = click(160, 405) + "frame\n";
-  const std::string script = toPlayback("walk.png", kSheetW, kSheetH, 3, 4, {1, 2, 2, 3}) + save +
-                             "text 歩く\nframe\ntap enter\nframe\n" + click(60, 54) + "frame 2\n" +
-                             toPlayback("walk.png", kSheetW, kSheetH, 2, 3, {6, 5, 4}) + save +
-                             "tap enter\nframe\nstate\n";
+  const std::string script = toPlayback("walk.png", kSheetW, kSheetH, 3, 4, {1, 2, 2, 3}) + saveSetup("歩く") +
+                             startOver() + toPlayback("walk.png", kSheetW, kSheetH, 2, 3, {6, 5, 4}) +
+                             saveSetup("") + "state\n";
   const ReplayResult r = runReplay(script, d.dir.path);
   ASSERT_EQ(r.states.size(), 1u) << r.stderrText;
   std::string err;

@@ -39,6 +39,13 @@ std::string toPlayback(const std::string& file, int w, int h, int cols, int rows
   return script + click(80, 395) + "frame 2\n";  // "スタート" centred over [0, 160)
 }
 
+std::string saveSetup(const std::string& commentUtf8) {
+  const std::string typing = commentUtf8.empty() ? "" : "text " + commentUtf8 + "\nframe\n";
+  return click(160, 405) + "frame\n" + typing + "tap enter\nframe\n";
+}
+
+std::string startOver() { return click(60, 54) + "frame 2\n"; }
+
 std::string sequenceLine(const std::vector<int>& order) {
   std::string line;
   for (int slot = 0; slot < 110; ++slot) {

@@ -24,6 +24,12 @@ std::string toOrderScreen(const std::string& file, int width, int height, int co
 // row) clicked in order on OrderScreen, "スタート", two frames.
 std::string toPlayback(const std::string& file, int width, int height, int cols, int rows,
                        const std::vector<int>& order);
+// On PlaybackScreen: the save button, then on CommentScreen the comment typed
+// (nothing typed when empty, leaving "No Comment") and Enter; back on
+// PlaybackScreen with its entry pass done.
+std::string saveSetup(const std::string& commentUtf8);
+// PlaybackScreen's "初めからやり直す": back on DropScreen, ready for a drop.
+std::string startOver();
 // The order line of a saved list file: the cells in order, 0 in the rest of
 // its 110 slots.
 std::string sequenceLine(const std::vector<int>& order);
