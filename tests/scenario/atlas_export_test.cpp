@@ -147,6 +147,22 @@ TEST(AtlasExport, AllSetupsSavedThroughTheScreensNewestFirst) {
   EXPECT_EQ(atlas["meta"]["image"], "../walk.png");
 }
 
+// Entries for another size are left out and counted in one note; two setups
+// of one comment are told apart by a number.
+TEST(AtlasExport, AllSetupsSkipsOtherSizesInOneNoteAndNumbersRepeatedNames) {
+  const auto entry = [](int width, const std::vector<int>& order, const std::string& comment) {
+    return "<-><->\nwalk.png\n" + std::to_string(width) + "\n30\n3\n4\n" + sequenceLine(order) +
+           "\n1 1 0 0 0 0 0 0 0 0 0 0\n" + comment + "\n";
+  };
+  AtlasDir d;
+  writeFile(d.dir.file(kList), "<-><->\n3\n" + entry(100, {3, 2}, "run") + entry(64, {1}, "run") +
+                                   entry(100, {4, 5, 6}, "run"));
+  std::string err;
+  ASSERT_EQ(d.run({"all.json", "walk.png", "--all-setups", "--frames-per-cell", "3"}, &err), 0) << err;
+  EXPECT_EQ(err, "kavrin: note: 1 of 3 saved setups skipped: not for a 100x30 sheet\n");
+  expectAnimations(readJson(d.dir.file("all.json")), {{"run", 3, 4, {3, 2}}, {"run (2)", 3, 4, {4, 5, 6}}}, 3);
+}
+
 // Problems with the input or output: exit 1, one line, nothing at OUT. Usage
 // errors: exit 2 and the usage.
 TEST(AtlasExport, BadInputs) {
