@@ -4,9 +4,6 @@
 // report every frame's duration and pixels; the pixels must be the sheet's
 // own, read by libpng, in the cell the frame stands for.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +11,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -28,9 +24,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kBrowser = "/usr/bin/chromium";
-// The harness gives up on its own after 90 s; this is the bound above it.
+// The harness gives up on its own after 90 s and stops its browser; this is
+// the bound above it.
 constexpr auto kHarnessLimit = 150s;
-constexpr auto kStopWait = 10s;  // the harness stops its browser when told to
 
 // The sheet: 100 x 30, opaque, each pixel telling where it is (red from x,
 // green from y) so that a frame cut one pixel off shows. Cut 3 x 4 its cells
@@ -71,51 +67,8 @@ const std::vector<int> kFourAtSeven = {117, 116, 117, 117};
 const std::vector<int> kThreeAtOne = {17, 16, 17};
 const std::vector<int> kFourAtOne = {17, 16, 17, 17};
 
-struct Finished {
-  int exitCode = -1;  // -1: stopped at the bound
-  std::string out;
-  std::string err;
-};
-
-bool waitFor(pid_t pid, std::chrono::steady_clock::duration limit, int& status) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
-// Runs argv with a bound: past it SIGTERM, kStopWait, then SIGKILL.
-Finished runBounded(const std::vector<std::string>& argv) {
-  TempDir capture;
-  const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) _exit(126);
-    pinLocale(kPinnedLocale);
-    std::vector<std::string> copies = argv;
-    std::vector<char*> pointers;
-    for (std::string& argument : copies) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    execvp(pointers[0], pointers.data());
-    _exit(127);
-  }
-  Finished finished;
-  int status = 0;
-  if (!waitFor(pid, kHarnessLimit, status)) {
-    kill(pid, SIGTERM);
-    if (!waitFor(pid, kStopWait, status)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-  } else {
-    finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  finished.out = readFile(outPath);
-  finished.err = readFile(errPath);
-  return finished;
-}
+// Where AtlasLoaders.Install put the loaders: atlas-loaders/ of the build.
+fs::path loadersDir() { return builtFile(KAVRIN_ATLAS_LOADERS_FROM_TESTS); }
 
 bool onPath(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -164,8 +117,8 @@ class AtlasLoaders : public ::testing::Test {
       ASSERT_TRUE(onPath(tool)) << tool << " is missing: scripts/ensure-packages.sh test installs it";
     }
     for (const char* loader : {"phaser", "pixi.js"}) {
-      ASSERT_TRUE(fs::exists(fs::path(KAVRIN_ATLAS_LOADERS) / "node_modules" / loader / "package.json"))
-          << loader << " is not installed in " << KAVRIN_ATLAS_LOADERS
+      ASSERT_TRUE(fs::exists(loadersDir() / "node_modules" / loader / "package.json"))
+          << loader << " is not installed in " << loadersDir().string()
           << ": the test AtlasLoaders.Install (tests/atlas/install-loaders.sh) installs it";
     }
     fs::create_directories(root.path / "sheets");
@@ -186,12 +139,13 @@ class AtlasLoaders : public ::testing::Test {
   // The loaders' reports on the atlas at atlas (a path inside the folder,
   // forward slashes), by loader name.
   std::map<std::string, nlohmann::json> load(const std::string& atlas) {
-    const std::vector<std::string> argv = {"node",  std::string(KAVRIN_ATLAS_DIR) + "/load-atlas.mjs",
-                                           KAVRIN_ATLAS_LOADERS, root.path.string(), atlas, "phaser", "pixi"};
-    const Finished run = runBounded(argv);
+    Launch harness;
+    harness.argv = {"node", std::string(KAVRIN_ATLAS_DIR) + "/load-atlas.mjs", loadersDir().string(),
+                    root.path.string(), atlas, "phaser", "pixi"};
+    const ChildRun run = runToEnd(harness, kHarnessLimit);
     std::map<std::string, nlohmann::json> reports;
     if (run.exitCode != 0) {
-      ADD_FAILURE() << "load-atlas.mjs " << (run.exitCode < 0 ? "was stopped at its bound" : "failed") << ":\n"
+      ADD_FAILURE() << "load-atlas.mjs " << (run.timedOut ? "was stopped at its bound" : "failed") << ":\n"
                     << run.err;
       return reports;
     }
