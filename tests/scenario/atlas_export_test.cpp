@@ -91,12 +91,7 @@ struct AtlasDir {
   TempDir dir;
   AtlasDir() { writePng(dir.file("walk.png"), makeSheet()); }
   int run(const std::vector<std::string>& args, std::string* err = nullptr) const {
-    std::vector<std::string> all = {"--export"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::string errors;
-    const int code = runKavrin(all, dir.path, nullptr, &errors);
-    if (err) *err = errors;
-    return code;
+    return runExport(args, dir.path, err);
   }
 };
 

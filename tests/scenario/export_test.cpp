@@ -229,12 +229,7 @@ struct ExportDir {
     writeFile(dir.file(kList), "<-><->\n2\n" + entryLines(kOrder) + entryLines(kOtherOrder));
   }
   int run(const std::vector<std::string>& args, std::string* err = nullptr) const {
-    std::vector<std::string> all = {"--export"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::string errors;
-    const int code = runKavrin(all, dir.path, nullptr, &errors);
-    if (err) *err = errors;
-    return code;
+    return runExport(args, dir.path, err);
   }
   std::vector<Pixels> cells(const std::vector<int>& order) const {
     std::vector<Pixels> out;

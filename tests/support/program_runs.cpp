@@ -205,6 +205,12 @@ int runKavrin(const std::vector<std::string>& args, const fs::path& workDir, std
   return run.exitCode;
 }
 
+int runExport(const std::vector<std::string>& args, const fs::path& workDir, std::string* err) {
+  std::vector<std::string> all = {"--export"};
+  all.insert(all.end(), args.begin(), args.end());
+  return runKavrin(all, workDir, nullptr, err);
+}
+
 ReplayResult replayResult(const ChildRun& run) {
   ReplayResult result;
   result.exitCode = run.exitCode;

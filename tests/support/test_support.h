@@ -122,6 +122,10 @@ ChildRun runKavrin(const Launch& launch);
 int runKavrin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
               std::string* stdoutText = nullptr, std::string* stderrText = nullptr,
               const LocaleVariables& locale = kPinnedLocale);
+// Runs `kavrin --export` with these arguments; its exit code, its standard
+// error into err.
+int runExport(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+              std::string* err = nullptr);
 
 struct ReplayResult {
   int exitCode = -1;
