@@ -82,6 +82,10 @@ dumps=$(printf 'state\nframe\nstate\n' | bounded 120 wine "$exe" --replay - | gr
 tests/windows/compare-with-linux.sh "$linux_kavrin" "$exe" "$work" || fail "Linux and Windows differ"
 
 echo "== a real window under Wine"
+# The runs above had no display, so the prefix's wineserver, which lingers a few
+# seconds after its last program, holds a desktop without one: a program started
+# while it lingers cannot make a window. A new one starts with the test's display.
+stop_wine
 KAVRIN_WINDOWS_EXE=$exe bounded 300 "$(dirname "$linux_kavrin")/tests/kavrin_unit_tests" \
   --gtest_filter='Window.UnderWine*' --gtest_brief=1 || fail "the window under Wine"
 finished=$SECONDS
