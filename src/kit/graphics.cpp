@@ -92,6 +92,20 @@ int addGraphic(const GraphicRecord& record) {
   return index + 1;
 }
 
+int addPixelImage(int store) {
+  int index;
+  if (!freePixelImages.empty()) {
+    index = freePixelImages.back();
+    freePixelImages.pop_back();
+  } else {
+    index = static_cast<int>(pixelImages.size());
+    pixelImages.emplace_back();
+  }
+  pixelImages[index].store = store;
+  ++stores[store].references;
+  return index + 1;
+}
+
 const GraphicRecord* graphicByHandle(int handle) {
   if (handle < 1 || handle > static_cast<int>(graphics.size())) return nullptr;
   const GraphicRecord& record = graphics[handle - 1];
@@ -245,17 +259,27 @@ int kitLoadPixelImage(const char* path) {
     store = addStore(image);
   }
   recentDecode = RecentDecode{};
-  int index;
-  if (!freePixelImages.empty()) {
-    index = freePixelImages.back();
-    freePixelImages.pop_back();
-  } else {
-    index = static_cast<int>(pixelImages.size());
-    pixelImages.emplace_back();
-  }
-  pixelImages[index].store = store;
-  ++stores[store].references;
-  return index + 1;
+  return addPixelImage(store);
+}
+
+int kitDecodeImageFile(const char* path, KitDecodedImage* image) {
+  if (!path || !image) return -1;
+  return decodeImageFile(path, *image) ? 0 : -1;
+}
+
+int kitMakeGraphicFromDecoded(KitDecodedImage* image, int* graphic, int* pixelImage) {
+  if (!image || !image->pixels || !graphic || !pixelImage) return -1;
+  const int store = addStore(*image);
+  *image = KitDecodedImage{};
+  *graphic = addGraphic(GraphicRecord{store, 0, 0, stores[store].width, stores[store].height,
+                                      kitState().transparentColor});
+  *pixelImage = addPixelImage(store);
+  return 0;
+}
+
+void kitFreeDecodedImage(KitDecodedImage* image) {
+  std::free(image->pixels);
+  *image = KitDecodedImage{};
 }
 
 int kitPixelImageColor(int image, int x, int y, int* red, int* green, int* blue, int* alpha) {

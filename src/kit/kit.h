@@ -113,6 +113,21 @@ int kitLoadPixelImage(const char* path);
 int kitPixelImageColor(int image, int x, int y, int* red, int* green, int* blue, int* alpha);
 int kitDeletePixelImage(int image);
 
+// An image file decoded apart from the frame loop. kitDecodeImageFile is the
+// one kit call that any thread may make: it reads the file and touches nothing
+// the kit keeps. The graphic is then made on the main thread from the pixels.
+struct KitDecodedImage {
+  std::uint32_t* pixels = nullptr;  // 0xAARRGGBB, width * height, rows from the top
+  int width = 0;
+  int height = 0;
+};
+int kitDecodeImageFile(const char* path, KitDecodedImage* image);
+// A graphic of the whole image and a pixel image, sharing the decoded pixels,
+// which they own from then on; image is left empty.
+int kitMakeGraphicFromDecoded(KitDecodedImage* image, int* graphic, int* pixelImage);
+// Frees decoded pixels that are not to become a graphic; image is left empty.
+void kitFreeDecodedImage(KitDecodedImage* image);
+
 // --- dropped files ----------------------------------------------------------------
 int kitAcceptDrops(int accept);
 int kitDropCount();

@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kit/kit.h"
+
 // Refused outright: images whose pixels would not sensibly fit in memory.
 constexpr int kMaxImageSide = 16384;
 constexpr long long kMaxImagePixels = 1LL << 28;
 
-struct DecodedImage {
-  std::uint32_t* pixels = nullptr;  // malloc'd, width * height
-  int width = 0;
-  int height = 0;
-};
+// Pixels malloc'd, width * height.
+using DecodedImage = KitDecodedImage;
 
 bool imageSizeAllowed(long long width, long long height);
 // Allocates the pixel block of an image of an allowed size, zeroed (transparent
