@@ -28,13 +28,6 @@ mode_t allowedMode(mode_t wanted) {
   return wanted & ~mask;
 }
 
-// The folder holding a path and the path's last part ("." when it has no folder).
-void splitPath(const std::string& path, std::string& folder, std::string& name) {
-  const size_t slash = path.rfind('/');
-  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // mkstemp and mkdtemp put characters of their choice in place of these.
 constexpr char kUniqueMark[] = "XXXXXX";
 static_assert(sizeof kUniqueMark - 1 == kUniqueCharacters);
@@ -98,6 +91,12 @@ Status renameStep(const char* from, const char* to) {
 Status removeStep(const char* path) { return std::remove(path) == 0 ? Status::success() : systemFailure(path); }
 
 }  // namespace
+
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+  const size_t slash = path.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 FileHooks systemFileHooks() {
   return FileHooks{openRegular, openForReadingStep, openForWritingStep, syncToDiskStep,

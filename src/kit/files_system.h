@@ -20,6 +20,8 @@ constexpr size_t kUniqueCharacters = 6;
 // Whether name is one that a backend made from namePrefix: the prefix and six
 // letters or digits (the characters mkstemp chooses from).
 bool isUniqueName(const std::string& name, const std::string& namePrefix);
+// The folder holding a path and the path's last part ("." when it has no folder).
+void splitPath(const std::string& path, std::string& folder, std::string& name);
 
 // The lock file at path, opened for locking and made when missing; handle is
 // the platform's handle of it.

@@ -126,20 +126,6 @@ Status removeStep(const char* path) {
   return DeleteFileW(widen(path).c_str()) ? Status::success() : systemFailure(path);
 }
 
-// The folder holding a path and the path's last part ("." when it has no
-// folder; a root keeps its separator: "/", "C:/").
-void splitPath(const std::string& path, std::string& folder, std::string& name) {
-  const size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) {
-    folder = ".";
-    name = path;
-    return;
-  }
-  const bool root = slash == 0 || (slash == 2 && path[1] == ':');
-  folder = path.substr(0, root ? slash + 1 : slash);
-  name = path.substr(slash + 1);
-}
-
 // The folder of path, ending in a separator, and ".NAME." for a new name beside it.
 std::string uniqueNamePrefix(const char* path) {
   std::string folder, name;
@@ -186,6 +172,20 @@ long long filetimeUnits(FILETIME time) {
 }
 
 }  // namespace
+
+// The folder holding a path and the path's last part ("." when it has no
+// folder; a root keeps its separator: "/", "C:/").
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) {
+    folder = ".";
+    name = path;
+    return;
+  }
+  const bool root = slash == 0 || (slash == 2 && path[1] == ':');
+  folder = path.substr(0, root ? slash + 1 : slash);
+  name = path.substr(slash + 1);
+}
 
 FileHooks systemFileHooks() {
   return FileHooks{openRegular, openForReadingStep, openForWritingStep, syncToDiskStep,
