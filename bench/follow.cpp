@@ -83,7 +83,7 @@ int main() {
 
   app = AppState{};
   kitUseHeadless();
-  startFollowing();
+  startFollowing(FollowOptions{});
   if (programStart() != 0) return 2;
   headlessQueueDrop({sheet});
   runFrames(3);  // taken; ConfirmScreen takes any image of the followed file

@@ -1,6 +1,8 @@
 // Kavrin: a sprite-sheet animation previewer. app/command_line.h lists the
 // forms of its command line.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/command_line.h"
 #include "app/image_argument.h"
@@ -35,6 +37,17 @@ void chooseScreenLanguage(const CommandLine& line) {
   useScreenLanguage(languageOf(line.language.value_or(unnamed)));
 }
 
+// A replay's frames are exact: the frame that starts a reload waits for its
+// read. KAVRIN_FOLLOW_POLL=1 leaves saves unheard, as on a system without a
+// file watch: a change is taken once the file has settled.
+FollowOptions followOptions(RunForm form) {
+  FollowOptions options;
+  options.framesWaitForReads = form == RunForm::Replay;
+  const char* pollOnly = std::getenv("KAVRIN_FOLLOW_POLL");
+  options.watchForSaves = !(pollOnly && std::strcmp(pollOnly, "1") == 0);
+  return options;
+}
+
 int runReplayScript(const CommandLine& line) {
   int code = runReplay(line.replayScript);
   return code == -1 && kitJapaneseFontMissing() ? 1 : code;
@@ -57,11 +70,11 @@ int main(int argc, char** argv) {
       return runExport(line.exportArguments);
     case RunForm::Replay:
       chooseScreenLanguage(line);
-      if (line.follow) startFollowing();
+      if (line.follow) startFollowing(followOptions(line.form));
       return runReplayScript(line);
     case RunForm::Window:
       chooseScreenLanguage(line);
-      if (line.follow) startFollowing();
+      if (line.follow) startFollowing(followOptions(line.form));
       return runWindow(line);
   }
   return kUsageErrorExit;

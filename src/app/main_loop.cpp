@@ -58,6 +58,7 @@ int loopPass() {
 }
 
 int programShutdown() {
+  stopFollowing();
   std::free(app.sheet);
   app.sheet = nullptr;
   freeCells();

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "kit/file_watch.h"
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "sheet/background_read.h"
 #include "sheet/intake.h"
 #include "sheet/replace_sheet.h"
 #include "ui/screen_texts.h"
@@ -12,12 +14,12 @@
 
 namespace {
 
-// An editor's save is over once the file has stayed the same this many frames
-// (about 170 ms at 60 Hz); counted in frames so that a replay is exact.
+// A file nobody was heard finishing is taken once it has stayed the same this
+// many frames (about 170 ms at 60 Hz), as is the line for a file that cannot
+// be taken; counted in frames so that a replay is exact.
 constexpr int kSettleFrames = 10;
 constexpr int kMessageX = 9;
 constexpr int kMessageY = 460;
-
 
 // Screens whose cells the reload keeps: only a same-size image fits them.
 bool keepsCells(int screen) {
@@ -27,54 +29,32 @@ bool keepsCells(int screen) {
 // Screens that show the sheet before it is cut: any image can take its place.
 bool showsUncutSheet(int screen) { return screen == ConfirmScreen || screen == SplitScreen; }
 
+// Other screens wait; the newest content is taken once one of these shows.
+bool screenTakesReloads() {
+  return app.setupLoadState != ApplyingSetup && (keepsCells(app.screen) || showsUncutSheet(app.screen));
+}
+
 void showMessage(FollowMessage message) {
   app.follow.message = message;
   app.follow.messageScreen = app.screen;
 }
 
-// Takes the settled file as the sheet, or says why it cannot.
-void takeSettledFile() {
+// The decoded file becomes the sheet, or the line says why it cannot.
+void takeDecoded(KitDecodedImage& image) {
   FollowState& f = app.follow;
-  const FileStamp tried = f.seen;
-  // A name that cannot be looked at is as good as missing to the program.
-  if (tried.kind == FileKind::Missing || tried.kind == FileKind::Unreachable) {
-    f.taken = tried;
-    showMessage(FollowMissing);
-    return;
-  }
-  if (tried.kind != FileKind::Regular) {
-    f.taken = tried;
-    showMessage(FollowUnreadable);
-    return;
-  }
-  DropInfo drop{};
-  int pixelImage = -1;
-  const bool loaded = loadImageFile(f.path.c_str(), drop, pixelImage);
-  // Written to while it was read: not shown; the new writes settle first.
-  const FileStamp after = fileStamp(f.path.c_str());
-  if (after != tried) {
-    if (loaded) {
-      kitDeleteGraphic(drop.handle);
-      kitDeletePixelImage(pixelImage);
-    }
-    f.seen = after;
-    f.steadyFrames = 0;
-    return;
-  }
-  f.taken = tried;
-  if (!loaded) {
-    showMessage(FollowUnreadable);
-    return;
-  }
   const bool cut = keepsCells(app.screen);
-  if (cut && (drop.sizeX != app.sheet->sizeX || drop.sizeY != app.sheet->sizeY)) {
-    kitDeleteGraphic(drop.handle);
-    kitDeletePixelImage(pixelImage);
-    f.differingSizeX = drop.sizeX;
-    f.differingSizeY = drop.sizeY;
+  if (cut && (image.width != app.sheet->sizeX || image.height != app.sheet->sizeY)) {
+    f.differingSizeX = image.width;
+    f.differingSizeY = image.height;
+    kitFreeDecodedImage(&image);
     showMessage(FollowSizeDiffers);
     return;
   }
+  DropInfo drop{};
+  drop.sizeX = image.width;
+  drop.sizeY = image.height;
+  int pixelImage = -1;
+  if (kitMakeGraphicFromDecoded(&image, &drop.handle, &pixelImage) != 0) return;
   drop.X = app.sheet->X;
   drop.Y = app.sheet->Y;
   std::memcpy(drop.name, app.sheet->name, sizeof drop.name);
@@ -89,6 +69,57 @@ void takeSettledFile() {
   f.message = FollowNoMessage;
 }
 
+// Takes in the running read, waiting for it if it has not finished. What was
+// read counts only when the file is still as it was when the read began (a
+// file written to meanwhile is read again after its next close or settling),
+// it is still the followed file, and the screen still takes it.
+void finishRead() {
+  FollowState& f = app.follow;
+  FinishedRead read = takeBackgroundRead();
+  const FileStamp after = fileStamp(f.path.c_str());
+  if (after != f.seen) {
+    f.seen = after;
+    f.steadyFrames = 0;
+  }
+  if (read.path != f.path || after != f.reading || !screenTakesReloads()) {
+    kitFreeDecodedImage(&read.image);
+    return;
+  }
+  if (!read.decoded) {
+    // Said only once the file has settled: an editor may be between two writes.
+    f.undecodable = f.reading;
+    return;
+  }
+  f.taken = f.reading;
+  takeDecoded(read.image);
+}
+
+void startRead() {
+  app.follow.reading = app.follow.seen;
+  startBackgroundRead(app.follow.path);
+}
+
+// The file read at once when its writer is done with it, else once it has
+// settled; a file that cannot be taken is reported once it has settled.
+void readOrReport() {
+  FollowState& f = app.follow;
+  if (f.seen == f.taken || !screenTakesReloads()) return;
+  const bool regular = f.seen.kind == FileKind::Regular;
+  if (regular && f.seen == f.completed && f.seen != f.undecodable) {
+    startRead();
+    return;
+  }
+  if (f.steadyFrames < kSettleFrames) return;
+  if (regular && f.seen != f.undecodable) {
+    startRead();
+    return;
+  }
+  f.taken = f.seen;
+  // A name that cannot be looked at is as good as missing to the program.
+  const bool missing = f.seen.kind == FileKind::Missing || f.seen.kind == FileKind::Unreachable;
+  showMessage(missing ? FollowMissing : FollowUnreadable);
+}
+
 // The file the current sheet came from; what it holds now counts as taken.
 void followSheetFile(const char* path) {
   FollowState& f = app.follow;
@@ -96,31 +127,48 @@ void followSheetFile(const char* path) {
   f.seen = fileStamp(path);
   f.taken = f.seen;
   f.steadyFrames = 0;
+  f.completed = FileStamp{};
+  f.undecodable = FileStamp{};
   f.message = FollowNoMessage;
+  // Where the folder cannot be watched, no completion comes: changes settle.
+  if (f.watchForSaves) static_cast<void>(watchFile(path));
 }
 
 }  // namespace
 
-void startFollowing() {
+void startFollowing(const FollowOptions& options) {
   app.follow.active = 1;
+  app.follow.framesWaitForReads = options.framesWaitForReads;
+  app.follow.watchForSaves = options.watchForSaves;
   listenForSheetFiles(followSheetFile);
   kitSetAlwaysRun(1);
 }
 
+void stopFollowing() {
+  abandonBackgroundRead();
+  stopWatchingFile();
+}
+
 void followFrame() {
   FollowState& f = app.follow;
-  if (!f.active || f.path.empty() || !app.sheet) return;
+  if (!f.active) return;
+  // The news first, then the look: the look sees the file as its writer left it, or later.
+  const bool completed = watchedFileCompleted();
+  if (f.path.empty() || !app.sheet) return;
   const FileStamp now = fileStamp(f.path.c_str());
   if (now != f.seen) {
     f.seen = now;
     f.steadyFrames = 0;
-    return;
+  } else if (f.steadyFrames < kSettleFrames) {
+    ++f.steadyFrames;
   }
-  if (f.steadyFrames < kSettleFrames) ++f.steadyFrames;
-  if (f.steadyFrames < kSettleFrames || f.seen == f.taken) return;
-  // Other screens wait; the newest content is taken once one of these shows.
-  if (app.setupLoadState == ApplyingSetup || !(keepsCells(app.screen) || showsUncutSheet(app.screen))) return;
-  takeSettledFile();
+  if (completed) f.completed = now;
+  if (backgroundReadFinished()) finishRead();
+  if (!backgroundReadRunning()) readOrReport();
+  while (f.framesWaitForReads && backgroundReadRunning()) {
+    finishRead();
+    readOrReport();
+  }
 }
 
 bool followPending() { return app.follow.seen != app.follow.taken; }

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,16 @@ struct FollowDir {
   Pixels shot(const std::string& name) { return readPngFile(dir.file(name)); }
 };
 
+// While it lives, kavrin as the tests start it hears no saves
+// (KAVRIN_FOLLOW_POLL=1): every change settles first, as on a system without a
+// file watch.
+struct SavesUnheard {
+  SavesUnheard() { setenv("KAVRIN_FOLLOW_POLL", "1", 1); }
+  ~SavesUnheard() { unsetenv("KAVRIN_FOLLOW_POLL"); }
+  SavesUnheard(const SavesUnheard&) = delete;
+  SavesUnheard& operator=(const SavesUnheard&) = delete;
+};
+
 std::string playing() { return toPlayback("sheet.png", 80, 40, 4, 2, kOrder) + kLoop + kPlay + "frame 3\nstate\n"; }
 
 // One frame after another, each with its state and shot.
@@ -89,7 +101,10 @@ void expectSetupKept(const json& before, const json& after, const std::string& w
   EXPECT_EQ(before["sheet"]["sizeX"], after["sheet"]["sizeX"]) << where;
 }
 
-TEST(Follow, EveryWayOfSavingReloadsWithTheSetupKept) {
+// The ways editors save, each checked frame by frame after its last change:
+// taken between frame `earliest` and frame `latest` after it, with the setup,
+// the playback and (on screen) the colours of the file taken so far.
+void expectEveryWayOfSavingTaken(int earliest, int latest) {
   struct Way {
     const char* name;
     std::string change;  // ends with the last change, between two frames
@@ -129,10 +144,68 @@ TEST(Follow, EveryWayOfSavingReloadsWithTheSetupKept) {
       const std::uint32_t expected = (reloads == 0 ? kOld : kNew)[cell - 1];
       EXPECT_EQ(d.shot("f" + std::to_string(k) + ".png").rgb(kCellX, kCellY), expected) << where << ", cell " << cell;
     }
-    EXPECT_GE(reloadedAt, 10) << way.name << ": taken before it settled";
-    EXPECT_LE(reloadedAt, 12) << way.name;
+    EXPECT_GE(reloadedAt, earliest) << way.name << ": taken too early";
+    EXPECT_LE(reloadedAt, latest) << way.name << ": taken too late (0: never)";
     EXPECT_EQ(r.states.back()["follow"]["reloads"], 1) << way.name;
     EXPECT_EQ(r.states.back()["follow"]["path"], d.dir.file("sheet.png")) << way.name;
+  }
+}
+
+// The writer's close, or the move onto the name, is heard: the file is read at
+// the next frame, with no wait for it to settle.
+TEST(Follow, EveryWayOfSavingIsTakenAtTheNextFrame) { expectEveryWayOfSavingTaken(1, 1); }
+
+// Unheard, as on a system without a file watch: taken once the file has stayed
+// the same for 10 frames.
+TEST(Follow, EveryWayOfSavingReloadsWithTheSetupKept) {
+  SavesUnheard unheard;
+  expectEveryWayOfSavingTaken(10, 12);
+}
+
+// A missing file and a cut one are reported only once they have stayed so for
+// 10 frames (an editor may be between a removal and a write, or between two
+// writes); the next good file is taken as soon as it is complete.
+TEST(Follow, MissingAndCutFilesAreReportedOnlyOnceSettled) {
+  struct Case {
+    const char* name;
+    std::string change;
+    int message;
+  };
+  const Case cases[] = {
+      {"removed", "remove sheet.png\n", 3},
+      {"cut short", "copy half.png sheet.png\n", 2},
+  };
+  struct Mode {
+    const char* name;
+    bool heard;
+    int takenWithin;  // frames from the good file to its reload
+  };
+  const Mode modes[] = {{"saves heard", true, 1}, {"saves unheard", false, 12}};
+  for (const Mode& mode : modes) {
+    std::optional<SavesUnheard> unheard;
+    if (!mode.heard) unheard.emplace();
+    for (const Case& c : cases) {
+      const std::string name = std::string(mode.name) + ", " + c.name;
+      FollowDir d;
+      std::string script = playing() + c.change;
+      for (int k = 1; k <= 12; ++k) script += "frame\nstate\n";
+      script += "copy new.png sheet.png\n";
+      for (int k = 1; k <= mode.takenWithin; ++k) script += "frame\n";
+      script += "state\nshot taken.png\n";
+      ReplayResult r = d.run(script);
+      ASSERT_EQ(r.exitCode, 0) << name << r.stderrText;
+      ASSERT_EQ(r.states.size(), 14u) << name;
+      for (int k = 1; k <= 9; ++k) {
+        EXPECT_EQ(r.states[k]["follow"]["message"], 0) << name << ", frame " << k;
+        EXPECT_EQ(r.states[k]["follow"]["pending"], true) << name << ", frame " << k;
+      }
+      EXPECT_EQ(r.states[12]["follow"]["message"], c.message) << name;
+      for (int k = 1; k <= 12; ++k) EXPECT_EQ(r.states[k]["follow"]["reloads"], 0) << name << ", frame " << k;
+      const json& taken = r.states[13];
+      EXPECT_EQ(taken["follow"]["reloads"], 1) << name;
+      EXPECT_EQ(taken["follow"]["message"], 0) << name;
+      EXPECT_EQ(d.shot("taken.png").rgb(kCellX, kCellY), kNew[playedCell(taken) - 1]) << name;
+    }
   }
 }
 

@@ -1,0 +1,92 @@
+// A followed file that is written to while it is being read: the program runs
+// in this process, and the files door's opening step rewrites the file right
+// after the reload's read has opened it, as an editor saving again would.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/main_loop.h"
+#include "kit/files.h"
+#include "kit/headless.h"
+#include "kit/kit.h"
+#include "sheet/follow.h"
+#include "sheet/intake.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr std::uint32_t kOld = 0xFFC80000;
+constexpr std::uint32_t kBetween = 0xFF00C800;
+constexpr std::uint32_t kNew = 0xFF0000C8;
+
+// The rewrite the opening step makes once, on the worker thread.
+struct Rewrite {
+  std::string path;
+  std::string bytes;
+  std::atomic<bool> armed{false};
+  std::atomic<int> done{0};
+};
+Rewrite rewrite;
+
+Status openAndRewrite(const char* path, std::FILE*& file) {
+  Status opened = systemFileHooks().openRegular(path, file);
+  if (opened.ok() && rewrite.path == path && rewrite.armed.exchange(false)) {
+    writeFile(rewrite.path, rewrite.bytes);
+    ++rewrite.done;
+  }
+  return opened;
+}
+
+// Whether every pixel of the sheet is this colour.
+bool sheetIs(std::uint32_t argb) {
+  const std::uint32_t* pixels = nullptr;
+  int stride = 0;
+  if (kitGraphicView(app.sheet->handle, &pixels, &stride, nullptr) != 0) return false;
+  for (int y = 0; y < app.sheet->sizeY; ++y)
+    for (int x = 0; x < app.sheet->sizeX; ++x)
+      if (pixels[static_cast<size_t>(y) * stride + x] != argb) return false;
+  return true;
+}
+
+TEST(FollowRead, AFileWrittenToWhileItIsReadIsNotShownAndIsReadAgain) {
+  TempDir dir;
+  const std::string sheet = dir.file("sheet.png");
+  writePng(sheet, solidPixels(80, 40, kOld));
+  writePng(dir.file("between.png"), solidPixels(90, 40, kBetween));
+  writePng(dir.file("new.png"), solidPixels(100, 40, kNew));
+
+  HeadlessProgram program;
+  FollowOptions options;
+  options.framesWaitForReads = true;
+  startFollowing(options);
+  headlessQueueDrop({sheet});
+  for (int i = 0; i < 3; ++i) loopPass();
+  // ConfirmScreen takes an image of any size.
+  ASSERT_EQ(app.screen, ConfirmScreen);
+  ASSERT_EQ(app.follow.path, sheet);
+
+  FileHooks hooks = systemFileHooks();
+  hooks.openRegular = openAndRewrite;
+  setFileHooks(hooks);
+  rewrite.path = sheet;
+  rewrite.bytes = readFile(dir.file("new.png"));
+  rewrite.armed = true;
+  writeFile(sheet, readFile(dir.file("between.png")));
+  loopPass();
+  const int rewrites = rewrite.done;
+  const int reloadsAfterTheRewrite = app.follow.reloads;
+  const bool oldShown = sheetIs(kOld);
+  loopPass();
+  setFileHooks(systemFileHooks());
+  ASSERT_EQ(rewrites, 1) << "the file was not rewritten while it was read";
+  EXPECT_EQ(reloadsAfterTheRewrite, 0) << "what was read while the file changed was taken";
+  EXPECT_TRUE(oldShown);
+  EXPECT_EQ(app.follow.reloads, 1) << "the rewritten file is read again at the next frame";
+  EXPECT_EQ(app.sheet->sizeX, 100);
+  EXPECT_TRUE(sheetIs(kNew));
+  listenForSheetFiles(nullptr);
+}
+
+}  // namespace
