@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/canvas.h"
@@ -68,10 +69,35 @@ int addStore(const DecodedImage& image) {
   return index;
 }
 
+// Giving a large block back to the system (unmapping its pages) would hold
+// the frame loop up to a frame's time for the 4096 x 4096 sheet a reload lets
+// go of: such a block is freed on a thread of its own, started as it is let
+// go, so memory is given back as soon as before.
+constexpr size_t kBlockFreedAside = 16u << 20;
+struct FreeingAside {
+  std::thread thread;
+  ~FreeingAside() { finish(); }
+  void finish() {
+    if (thread.joinable()) thread.join();
+  }
+};
+FreeingAside freeingAside;
+
+void freePixels(const PixelStore& store) {
+  const size_t bytes = static_cast<size_t>(store.width) * static_cast<size_t>(store.height) * 4;
+  if (bytes < kBlockFreedAside) {
+    std::free(store.pixels);
+    return;
+  }
+  // One at a time; the block before was freed long ago.
+  freeingAside.finish();
+  freeingAside.thread = std::thread(std::free, store.pixels);
+}
+
 void releaseStore(int index) {
   PixelStore& store = stores[index];
   if (--store.references > 0) return;
-  std::free(store.pixels);
+  freePixels(store);
   store = PixelStore{};
   freeStores.push_back(index);
   if (recentDecode.store == index) recentDecode.store = -1;
@@ -129,6 +155,7 @@ inline void putPixel(std::uint32_t& target, std::uint32_t source, std::uint32_t 
 }  // namespace
 
 void graphicsEnd() {
+  freeingAside.finish();
   for (PixelStore& store : stores) std::free(store.pixels);
   std::vector<PixelStore>().swap(stores);
   std::vector<int>().swap(freeStores);
