@@ -127,6 +127,10 @@ int kitDecodeImageFile(const char* path, KitDecodedImage* image);
 int kitMakeGraphicFromDecoded(KitDecodedImage* image, int* graphic, int* pixelImage);
 // Frees decoded pixels that are not to become a graphic; image is left empty.
 void kitFreeDecodedImage(KitDecodedImage* image);
+// The calling thread (a worker's, such as a reload's decode) gives way to the
+// frame loop when both want a processor, so frames keep their pace on a busy
+// machine. Where the system cannot say so for one thread, nothing changes.
+void kitYieldToFrameLoop();
 
 // --- dropped files ----------------------------------------------------------------
 int kitAcceptDrops(int accept);

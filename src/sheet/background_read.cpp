@@ -20,6 +20,7 @@ void startBackgroundRead(const std::string& path) {
   running.result = FinishedRead{path, false, KitDecodedImage{}};
   running.finished.store(false, std::memory_order_relaxed);
   running.worker = std::thread([] {
+    kitYieldToFrameLoop();
     FinishedRead& result = running.result;
     result.decoded = kitDecodeImageFile(result.path.c_str(), &result.image) == 0;
     running.finished.store(true, std::memory_order_release);
