@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cerrno>
 #include <chrono>
@@ -381,4 +383,37 @@ int WindowedProgram::escape() {
   const int status = waitForExit(pid, kPictureWait);
   if (pid > 0) std::fprintf(stderr, "kavrin did not end within %lld s of Escape\n", static_cast<long long>(kPictureWait.count()));
   return status;
+}
+
+// A window that went away answers a request with an error, which by default
+// ends the process: here the read fails instead.
+namespace {
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+PixelProbe::PixelProbe(const XServer& server, const std::string& id) {
+  XSetErrorHandler(ignoreXError);
+  connection = XOpenDisplay(server.display.c_str());
+  window = std::strtoul(id.c_str(), nullptr, 10);
+}
+
+PixelProbe::~PixelProbe() {
+  if (connection) XCloseDisplay(static_cast<Display*>(connection));
+}
+
+bool PixelProbe::read(int x, int y, std::uint32_t& rgb) const {
+  if (!connection || window == 0) return false;
+  XImage* image = XGetImage(static_cast<Display*>(connection), window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return false;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  // Each channel by its mask, scaled to 8 bits.
+  const auto channel = [pixel](unsigned long mask) -> std::uint32_t {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+  };
+  rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+  XDestroyImage(image);
+  return true;
 }

@@ -113,3 +113,16 @@ struct WindowedProgram {
   void moveTo(int px, int py);
   int escape();
 };
+
+// One pixel of a window read straight from the server: far quicker than a
+// screenshot, for tests that look many times a second.
+struct PixelProbe {
+  PixelProbe(const XServer& server, const std::string& window);
+  ~PixelProbe();
+  PixelProbe(const PixelProbe&) = delete;
+  PixelProbe& operator=(const PixelProbe&) = delete;
+  // The pixel at the window's (x, y) as 0xRRGGBB; false when it cannot be read.
+  bool read(int x, int y, std::uint32_t& rgb) const;
+  void* connection = nullptr;  // the Display, which only x_window.cpp knows as such
+  unsigned long window = 0;
+};
