@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Kavrin and its tests with ThreadSanitizer in build-tsan/ and runs the
 # tests of following (a reload's file is read on a worker thread while frames
-# go on) and of the kit's file watch. A reported race fails the run: kavrin
-# then ends with exit code 66, which the tests see.
+# go on; among them the window playing a sheet rewritten as it plays) and of
+# the kit's file watch, one at a time as window tests run. A reported race
+# fails the run: kavrin then ends with exit code 66, which the tests see.
 #   scripts/tsan.sh [CTEST-REGEX]    default: the following and file watch tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests=${1:-'^(Follow|FollowRead|FollowWindow|FileWatch)\.'}
+tests=${1:-'^(Follow|FollowRead|FollowWindow|FollowRewriteWindow|FileWatch)\.'}
 
 scripts/ensure-packages.sh test
 tsan="-fsanitize=thread -fno-omit-frame-pointer"
@@ -15,4 +16,4 @@ cmake -G Ninja -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRIN_BEN
   -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build-tsan -j2
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1"
-ctest --test-dir build-tsan --output-on-failure -j2 -R "$tests"
+ctest --test-dir build-tsan --output-on-failure -j1 -R "$tests"
