@@ -71,8 +71,8 @@ int addStore(const DecodedImage& image) {
 
 // Giving a large block back to the system (unmapping its pages) would hold
 // the frame loop up to a frame's time for the 4096 x 4096 sheet a reload lets
-// go of: such a block is freed on a thread of its own, started as it is let
-// go, so memory is given back as soon as before.
+// go of, or a decode it throws away: such a block is freed on a thread of its
+// own, started as it is let go, so memory is given back as soon as before.
 constexpr size_t kBlockFreedAside = 16u << 20;
 struct FreeingAside {
   std::thread thread;
@@ -83,21 +83,21 @@ struct FreeingAside {
 };
 FreeingAside freeingAside;
 
-void freePixels(const PixelStore& store) {
-  const size_t bytes = static_cast<size_t>(store.width) * static_cast<size_t>(store.height) * 4;
+void freePixels(std::uint32_t* pixels, int width, int height) {
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
   if (bytes < kBlockFreedAside) {
-    std::free(store.pixels);
+    std::free(pixels);
     return;
   }
   // One at a time; the block before was freed long ago.
   freeingAside.finish();
-  freeingAside.thread = std::thread(std::free, store.pixels);
+  freeingAside.thread = std::thread(std::free, pixels);
 }
 
 void releaseStore(int index) {
   PixelStore& store = stores[index];
   if (--store.references > 0) return;
-  freePixels(store);
+  freePixels(store.pixels, store.width, store.height);
   store = PixelStore{};
   freeStores.push_back(index);
   if (recentDecode.store == index) recentDecode.store = -1;
@@ -305,7 +305,7 @@ int kitMakeGraphicFromDecoded(KitDecodedImage* image, int* graphic, int* pixelIm
 }
 
 void kitFreeDecodedImage(KitDecodedImage* image) {
-  std::free(image->pixels);
+  freePixels(image->pixels, image->width, image->height);
   *image = KitDecodedImage{};
 }
 
