@@ -25,7 +25,9 @@ namespace {
 
 constexpr int kSide = 2048;
 constexpr int kRuns = 7;
-constexpr int kMaxFramesPerReload = 120;
+// A bound only: on a busy machine the decode, which gives way to the frames,
+// can take seconds.
+constexpr int kMaxFramesPerReload = 600;
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kIdleSeconds = 10.0;
 
