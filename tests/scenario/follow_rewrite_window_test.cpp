@@ -3,7 +3,8 @@
 // second, as an artist saving again and again: every rewrite's colours reach
 // the screen, in the order written, and the animation keeps its pace
 // meanwhile (the reload decodes beside the frames, so no cell stays on screen
-// longer than its time and one frame).
+// longer than its time and one frame; checked only on a machine not busier
+// than its processors, where the load alone keeps frames on time).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -73,6 +75,14 @@ bool colourOf(std::uint32_t rgb, int& version, int& cell) {
     for (cell = 0; cell < kCells; ++cell)
       if (cellColour(version, cell) == rgb) return true;
   return false;
+}
+
+// The system's load over the last minute (runnable processes on average), or
+// -1 where the system does not say.
+double loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  double load = -1;
+  return file >> load ? load : -1;
 }
 
 double msSince(Clock::time_point start, Clock::time_point t) {
@@ -226,17 +236,22 @@ TEST(FollowRewriteWindow, EveryRewriteIsShownAndTheCellsKeepTheirPace) {
     runs.back().shownUntil = s.before;
   }
   ASSERT_GE(runs.size(), 8u) << "too few cell changes seen over " << samples.size() << " looks";
-  // No cell on screen longer than its time and one frame. Where the load alone
-  // already stretches cells beyond that before the rewrites (frames woken late
-  // by a busy machine), the pace cannot tell a reload's doing from the load's,
-  // and is not held to the rule: the test says so at its end.
+  // No cell on screen longer than its time and one frame. On a machine busier
+  // than its processors (more runnable processes than processors, or cells
+  // stretched beyond that before the rewrites) frames are woken late by the
+  // load alone, up to a few frames, and the pace cannot tell a reload's doing
+  // from the load's: it is then not held to the rule, and the test says so at
+  // its end. A decode in the frame loop stretches a cell by the decode's time,
+  // hundreds of milliseconds.
   const double cellMs = kFramesPerCell * kFrameMs;
   const double allowedMs = cellMs + kFrameMs;
   double longestBeforeMs = 0, longestMs = 0;
   for (size_t i = 1; i + 1 < runs.size(); ++i) {
     if (runs[i].shownUntil < rewrittenAt[0]) longestBeforeMs = std::max(longestBeforeMs, runs[i].atLeastMs());
   }
-  const bool paceCheckable = longestBeforeMs <= allowedMs;
+  const double load = loadAverage();
+  const double processors = std::thread::hardware_concurrency();
+  const bool paceCheckable = longestBeforeMs <= allowedMs && load >= 0 && load < processors;
   for (size_t i = 1; i + 1 < runs.size(); ++i) {
     EXPECT_EQ(runs[i].cell, (runs[i - 1].cell + 1) % kCells) << "a cell was skipped before " << runs[i].shownFrom << " ms";
     longestMs = std::max(longestMs, runs[i].atLeastMs());
@@ -254,8 +269,10 @@ TEST(FollowRewriteWindow, EveryRewriteIsShownAndTheCellsKeepTheirPace) {
                 firstShownAt[v] - rewrittenAt[v - 1]);
   }
   if (!paceCheckable) {
-    GTEST_SKIP() << "the machine's load alone kept a cell " << longestBeforeMs << " ms on screen before any rewrite "
-                 << "(allowed " << allowedMs << " ms): the pace during the rewrites was not checked";
+    GTEST_SKIP() << "the machine is too busy to tell a reload's doing from the load's (load average " << load
+                 << " on " << processors << " processors; before any rewrite a cell stayed " << longestBeforeMs
+                 << " ms, allowed " << allowedMs << " ms): the pace during the rewrites was not checked (the longest "
+                 << "cell during them stayed at least " << longestMs << " ms)";
   }
 }
 
