@@ -1,5 +1,14 @@
-# The two builds the tests run in, sourced from the checkout's top folder by
-# test.sh and scripts/stress-window-tests.sh.
+# The builds the tests and scripts run in, sourced from the checkout's top
+# folder by test.sh and the scripts.
+
+# The normal build's program alone, for the scripts that only run it.
+build_program_when_missing() {
+  if [ ! -x build/kavrin ]; then
+    scripts/ensure-packages.sh build
+    cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j2 --target kavrin
+  fi
+}
 
 build_normal() {
   cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

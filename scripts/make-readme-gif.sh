@@ -4,10 +4,7 @@
 # twice the size. Builds Kavrin first when build/kavrin is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -x build/kavrin ]; then
-  scripts/ensure-packages.sh build
-  cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j2 --target kavrin
-fi
+source scripts/builds.sh
+build_program_when_missing
 build/kavrin --export docs/export-sample.gif docs/sample-sheet.png --grid 4x2 --order 1,2,3,4,5,6,7,8 \
   --frames-per-cell 6 --background white --scale 2

@@ -5,11 +5,8 @@
 # build/kavrin is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -x build/kavrin ]; then
-  scripts/ensure-packages.sh build
-  cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j2 --target kavrin
-fi
+source scripts/builds.sh
+build_program_when_missing
 kavrin=$PWD/build/kavrin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
