@@ -56,15 +56,20 @@ struct RecentDecode {
 };
 RecentDecode recentDecode;
 
-int addStore(const DecodedImage& image) {
-  int index;
-  if (!freeStores.empty()) {
-    index = freeStores.back();
-    freeStores.pop_back();
-  } else {
-    index = static_cast<int>(stores.size());
-    stores.emplace_back();
+// The index of a free slot of slots, one let go before or a new one at the end.
+template <typename Slots>
+int takeSlot(Slots& slots, std::vector<int>& freeSlots) {
+  if (freeSlots.empty()) {
+    slots.emplace_back();
+    return static_cast<int>(slots.size()) - 1;
   }
+  const int index = freeSlots.back();
+  freeSlots.pop_back();
+  return index;
+}
+
+int addStore(const DecodedImage& image) {
+  const int index = takeSlot(stores, freeStores);
   stores[index] = PixelStore{image.pixels, image.width, image.height, 0};
   return index;
 }
@@ -105,28 +110,14 @@ void releaseStore(int index) {
 
 // Handles count from 1, so that 0 can mean "none" to the callers.
 int addGraphic(const GraphicRecord& record) {
-  int index;
-  if (!freeGraphics.empty()) {
-    index = freeGraphics.back();
-    freeGraphics.pop_back();
-  } else {
-    index = static_cast<int>(graphics.size());
-    graphics.push_back(GraphicRecord{});
-  }
+  const int index = takeSlot(graphics, freeGraphics);
   graphics[index] = record;
   ++stores[record.store].references;
   return index + 1;
 }
 
 int addPixelImage(int store) {
-  int index;
-  if (!freePixelImages.empty()) {
-    index = freePixelImages.back();
-    freePixelImages.pop_back();
-  } else {
-    index = static_cast<int>(pixelImages.size());
-    pixelImages.emplace_back();
-  }
+  const int index = takeSlot(pixelImages, freePixelImages);
   pixelImages[index].store = store;
   ++stores[store].references;
   return index + 1;
