@@ -1,0 +1,17 @@
+// Where the cells of a sheet lie: cell (c, r) is the rectangle at
+// (offsetX + c * (cellWidth + gapX), offsetY + r * (cellHeight + gapY)) of
+// cellWidth x cellHeight pixels, for c below cols and r below rows. With no
+// offset and no gap the cells are the sheet's width and height divided by the
+// counts, truncating: the remainder on the right and at the bottom is no cell's.
+#pragma once
+
+struct GridGeometry {
+  int cols = 1;
+  int rows = 1;
+  int cellWidth = 0;
+  int cellHeight = 0;
+  int offsetX = 0;
+  int offsetY = 0;
+  int gapX = 0;
+  int gapY = 0;
+};
