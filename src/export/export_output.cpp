@@ -1,7 +1,6 @@
 #include "export/export_output.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "kit/files.h"
@@ -34,10 +33,23 @@ std::string frameName(int number) {
   return name;
 }
 
-bool isFrameName(const char* name, int& number) {
-  int length = 0;
-  return std::sscanf(name, "frame_%3d.png%n", &number, &length) == 1 && length == 13 &&
-         static_cast<int>(std::strlen(name)) == length;
+// Only the names frameName gives: "frame_", three digits, ".png"; a name of
+// another shape is a file the program never wrote.
+bool isFrameName(const std::string& name, int& number) {
+  constexpr char kPrefix[] = "frame_";
+  constexpr char kSuffix[] = ".png";
+  constexpr size_t kDigits = 3;
+  constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+  if (name.size() != kPrefixLength + kDigits + sizeof kSuffix - 1 || name.compare(0, kPrefixLength, kPrefix) != 0 ||
+      name.compare(kPrefixLength + kDigits, std::string::npos, kSuffix) != 0) {
+    return false;
+  }
+  number = 0;
+  for (size_t i = kPrefixLength; i < kPrefixLength + kDigits; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    number = number * 10 + (name[i] - '0');
+  }
+  return true;
 }
 
 // Writes every frame into folder; a failure names the frame as out holds it.
@@ -70,7 +82,7 @@ Status moveFramesInto(const std::string& temp, const std::string& folder, int fr
     for (const std::string& name : names) {
       int number = 0;
       // A stale frame that cannot be removed only stays behind.
-      if (isFrameName(name.c_str(), number) && number > frameCount) {
+      if (isFrameName(name, number) && number > frameCount) {
         static_cast<void>(removeFile((folder + "/" + name).c_str()));
       }
     }

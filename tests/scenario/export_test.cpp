@@ -361,6 +361,24 @@ TEST(Export, FrameFolderIsCreatedOrRefilled) {
   EXPECT_EQ(d.outputs(), std::set<std::string>{"out"});
 }
 
+// Only the program's own frame names go: names that merely read as a number
+// past the end stay, whoever put them there.
+TEST(Export, FrameFolderRemovesOnlyItsOwnFrameNames) {
+  ExportDir d;
+  ASSERT_EQ(d.run({"out/", "sheet.png", "--setup", "1"}), 0);
+  const std::vector<std::string> foreign = {"frame_ 12.png", "frame_+12.png", "frame_  9.png", "frame_0012.png"};
+  for (const std::string& name : foreign) writeFile(d.dir.file("out/" + name), "mine");
+  const std::vector<int> twoFrames = {4, 6};
+  writeFile(d.dir.file(kList), "<-><->\n1\n" + entryLines(twoFrames));
+  ASSERT_EQ(d.run({"out/", "sheet.png", "--setup", "1"}), 0);
+  EXPECT_FALSE(fs::exists(d.dir.file("out/frame_003.png"))) << "the old frames past the end stay";
+  for (const std::string& name : foreign) {
+    EXPECT_EQ(readFile(d.dir.file("out/" + name)), "mine") << name;
+    fs::remove(d.dir.file("out/" + name));
+  }
+  expectFrames(d.cells(twoFrames), readFrameFolder(d.dir.file("out")), "refilled folder");
+}
+
 // --- look options ---------------------------------------------------------------
 
 // The colour a pixel shows over an opaque background, mixed by its alpha with rounding.
