@@ -134,5 +134,6 @@ std::string stateDumpLine(long long framesRun) {
   putInputAndKit(j);
   putLanguage(j);
   putFollow(j);
-  return j.dump();
+  // Paths are bytes as the system gave them: those that are not UTF-8 show as U+FFFD.
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -346,6 +346,24 @@ TEST(Follow, PathWithSpacesAndJapaneseIsFollowed) {
   EXPECT_EQ(d.shot("japanese.png").rgb(kCellX, kCellY), kNew[2]);
 }
 
+// A folder named in Latin-1, as an older system or a copied archive leaves it:
+// its bytes are no UTF-8, and the state still reads as JSON, each bad byte one
+// replacement character, and the file is still followed.
+TEST(Follow, PathBytesThatAreNotUtf8StillDumpTheState) {
+  FollowDir d;
+  const std::string latin1 = "caf\xE9";
+  std::filesystem::create_directory(d.dir.path / latin1);
+  writePng(d.dir.file(latin1 + "/sheet.png"), sheetPixels(kOld));
+  const std::string sheet = latin1 + "/sheet.png";
+  ReplayResult r = d.run(toPlayback(sheet, 80, 40, 4, 2, kOrder) + "state\ncopy new.png " + sheet +
+                         "\nframe 12\nstate\nshot latin1.png\n");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(r.states.size(), 2u) << r.stderrText;
+  EXPECT_EQ(r.states[0]["follow"]["path"], d.dir.file("caf\uFFFD/sheet.png"));
+  EXPECT_EQ(r.states[1]["follow"]["reloads"], 1);
+  EXPECT_EQ(d.shot("latin1.png").rgb(kCellX, kCellY), kNew[2]);
+}
+
 TEST(Follow, WithoutFollowNothingIsWatched) {
   FollowDir d;
   ReplayResult r = runReplay(toPlayback("sheet.png", 80, 40, 4, 2, kOrder) +
