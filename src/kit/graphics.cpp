@@ -15,6 +15,7 @@
 #include "kit/files.h"
 #include "kit/kit_state.h"
 #include "kit/readers/image_readers.h"
+#include "kit/threads.h"
 
 namespace {
 
@@ -94,9 +95,10 @@ void freePixels(std::uint32_t* pixels, int width, int height) {
     std::free(pixels);
     return;
   }
-  // One at a time; the block before was freed long ago.
+  // One at a time; the block before was freed long ago. Where no thread can
+  // be had, the frame frees the block itself.
   freeingAside.finish();
-  freeingAside.thread = std::thread(std::free, pixels);
+  if (!startThread(freeingAside.thread, [](void* block) { std::free(block); }, pixels)) std::free(pixels);
 }
 
 void releaseStore(int index) {

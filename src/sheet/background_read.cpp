@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "kit/threads.h"
+
 namespace {
 
 // The worker writes the result and then sets finished; the main thread looks
@@ -22,6 +24,17 @@ struct BackgroundRead {
 };
 BackgroundRead running;
 
+void decodeRunningRead() {
+  FinishedRead& result = running.result;
+  result.decoded = kitDecodeImageFile(result.path.c_str(), &result.image) == 0;
+  running.finished.store(true, std::memory_order_release);
+}
+
+void readOnWorker(void*) {
+  kitYieldToFrameLoop();
+  decodeRunningRead();
+}
+
 }  // namespace
 
 void startBackgroundRead(const std::string& path) {
@@ -29,12 +42,8 @@ void startBackgroundRead(const std::string& path) {
   running.result = FinishedRead{path, false, KitDecodedImage{}};
   running.finished.store(false, std::memory_order_relaxed);
   running.started = true;
-  running.worker = std::thread([] {
-    kitYieldToFrameLoop();
-    FinishedRead& result = running.result;
-    result.decoded = kitDecodeImageFile(result.path.c_str(), &result.image) == 0;
-    running.finished.store(true, std::memory_order_release);
-  });
+  // Where no worker can be had, the frame decodes the file itself.
+  if (!startThread(running.worker, readOnWorker, nullptr)) decodeRunningRead();
 }
 
 bool backgroundReadRunning() { return running.started; }

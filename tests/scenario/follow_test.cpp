@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -388,6 +389,37 @@ TEST(Follow, ReloadWithoutMemoryKeepsTheOldSheet) {
   EXPECT_EQ(r.states[2]["follow"]["reloads"], 0);
   expectSetupKept(r.states[0], r.states[2], "after the banner");
   EXPECT_EQ(d.shot("kept.png").rgb(kCellX, kCellY), kOld[2]);
+}
+
+// A system that refuses the program any new thread (the user's limit of
+// processes reached, no memory): the reload is decoded in the frame, and the
+// old sheet of 2048 x 2048, whose block is given back apart where a thread can
+// be had, is freed in the frame too.
+TEST(Follow, WithoutThreadsReloadsAreDoneInTheFrame) {
+  TempDir dir;
+  writePng(dir.file("sheet.png"), solidPixels(2048, 2048, 0xFFC80000));
+  writePng(dir.file("new.png"), solidPixels(2048, 2048, 0xFF0000C8));
+  writePng(dir.file("newer.png"), solidPixels(2048, 2048, 0xFF00C800));
+  PreloadedLibrary refusing(KAVRIN_REFUSE_THREADS_LIBRARY);
+  std::vector<std::unique_ptr<ScopedEnv>> settings;
+  for (const auto& [name, value] : refusing.environment()) {
+    settings.push_back(std::make_unique<ScopedEnv>(name.c_str(), value.c_str()));
+  }
+  ReplayResult r = runReplayWith({"--follow"},
+                                 "drop sheet.png\nframe 3\ncopy new.png sheet.png\nframe\nstate\n"
+                                 "copy newer.png sheet.png\nframe\nstate\n",
+                                 dir.path);
+  const std::string said = std::filesystem::exists(refusing.marker) ? readFile(refusing.marker) : "";
+  EXPECT_EQ(refusing.whyNoEffect(true), "");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(r.states.size(), 2u) << r.stderrText;
+  EXPECT_EQ(r.states[0]["screen"], ConfirmScreen);
+  EXPECT_EQ(r.states[0]["follow"]["reloads"], 1);
+  EXPECT_EQ(r.states[1]["follow"]["reloads"], 2);
+  // Two decodes, and at least the first sheet's block given back.
+  size_t refusals = 0;
+  for (size_t at = said.find("fault"); at != std::string::npos; at = said.find("fault", at + 1)) ++refusals;
+  EXPECT_GE(refusals, 3u) << said;
 }
 
 TEST(Follow, ReplayFileCommandsRefuseWhatTheyCannotDo) {
