@@ -1,14 +1,15 @@
 // Loaded into kavrin with LD_PRELOAD by the save fault tests: makes the nth
-// write to a list file, the nth fsync or the nth rename fail as a full or
-// failing disk would, and counts them all.
-//   KAVRIN_FAULT=write|fsync|rename  KAVRIN_FAULT_AT=n  (none: nothing fails)
-//   KAVRIN_FAULT_COUNTS=path         the counts "writes fsyncs renames" at exit
+// write to a list file, the nth fsync of a file, the nth rename or the nth
+// fsync of a folder fail as a full or failing disk would, and counts them all.
+//   KAVRIN_FAULT=write|fsync|rename|folder-fsync  KAVRIN_FAULT_AT=n  (none: nothing fails)
+//   KAVRIN_FAULT_COUNTS=path  the counts "writes fsyncs renames folder-fsyncs" at exit
 // A write is any stdio output call on a stream opened for writing under a
 // name beginning with "Kavrin~animation_mode~"; a failed one sets the stream's
 // error indicator, as stdio does when the disk refuses. It announces itself and
 // each fault it makes through the marker file (support/preload_marker.h).
 #include <dlfcn.h>
 #include <errno.h>
+#include <sys/stat.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,7 +21,7 @@
 
 namespace {
 
-int counts[3];  // writes, fsyncs, renames
+int counts[4];  // writes, fsyncs, renames, folder fsyncs
 std::FILE* listStreams[4];
 
 template <typename Function>
@@ -59,7 +60,8 @@ __attribute__((destructor)) void reportCounts() {
   const char* path = std::getenv("KAVRIN_FAULT_COUNTS");
   if (!path) return;
   if (std::FILE* out = real<std::FILE* (*)(const char*, const char*)>("fopen")(path, "w")) {
-    real<int (*)(std::FILE*, const char*, ...)>("fprintf")(out, "%d %d %d\n", counts[0], counts[1], counts[2]);
+    real<int (*)(std::FILE*, const char*, ...)>("fprintf")(out, "%d %d %d %d\n", counts[0], counts[1], counts[2],
+                                                 counts[3]);
     real<int (*)(std::FILE*)>("fclose")(out);
   }
 }
@@ -126,7 +128,9 @@ int fflush(std::FILE* stream) {
 }
 
 int fsync(int fd) {
-  if (failsNow(1, "fsync")) {
+  struct stat info {};
+  const bool folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  if (folder ? failsNow(3, "folder-fsync") : failsNow(1, "fsync")) {
     errno = EIO;
     return -1;
   }

@@ -30,4 +30,8 @@ struct FollowState {
   FileStamp completed;    // the file as it stood when its writer was last heard done with it
   FileStamp undecodable;  // the file as a read found it not an image, until that is reported
   FileStamp reading;      // the file as the running read began
+  // A writer was heard done with the file after the running read began: what
+  // it read may be older than the file, whatever the stamp says (a clock of
+  // whole seconds leaves a same-size rewrite's stamp as it was).
+  bool readOvertaken = false;
 };

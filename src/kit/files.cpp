@@ -32,6 +32,8 @@ Status streamFailure(const std::string& path) { return Status::failure(path + ":
 
 void setFileHooks(const FileHooks& replacement) { hooks() = replacement; }
 
+FileStamp fileStamp(const char* path) { return hooks().stamp(path); }
+
 Status openRegularFile(const char* path, std::FILE*& file) { return hooks().openRegular(path, file); }
 
 Status checkRegularFile(const char* path) {
@@ -99,15 +101,20 @@ Status beginPrefixedSave(const char* path, const char* tempPrefix, FileSave& sav
 
 // The steps in this order, each only after the one before succeeded: a write
 // that failed on the way shows at the flush; only a complete file reaches the
-// disk, and only a file on the disk takes path's place.
+// disk, only a file on the disk takes path's place, and the save is done once
+// the folder's entry naming it is on the disk too (until then a power cut can
+// bring the old file back).
 Status finishSave(FileSave& save) {
   Status result = std::fflush(save.file) != 0 || std::ferror(save.file) ? streamFailure(save.path)
                                                                          : hooks().syncToDisk(save.file, save.path.c_str());
   if (std::fclose(save.file) != 0 && result.ok()) result = streamFailure(save.path);
   save.file = nullptr;
   if (result.ok()) result = hooks().rename(save.tempPath.c_str(), save.path.c_str());
-  if (!result.ok()) static_cast<void>(hooks().remove(save.tempPath.c_str()));
-  return result;
+  if (!result.ok()) {
+    static_cast<void>(hooks().remove(save.tempPath.c_str()));
+    return result;
+  }
+  return hooks().syncFolder(save.path.c_str());
 }
 
 void abandonSave(FileSave& save) {
@@ -130,8 +137,8 @@ Status renameFile(const char* from, const char* to) { return hooks().rename(from
 
 Status removeFile(const char* path) { return hooks().remove(path); }
 
-Status lockFileExclusive(const char* lockPath, int waitMilliseconds, FileLock& lock) {
-  return hooks().lockExclusive(lockPath, waitMilliseconds, lock);
+Status lockFileExclusive(const char* lockPath, int waitMilliseconds, FileLock& lock, KeepWaiting keepWaiting) {
+  return hooks().lockExclusive(lockPath, waitMilliseconds, lock, keepWaiting);
 }
 
 void unlockFile(FileLock& lock) { hooks().unlock(lock); }
@@ -149,7 +156,7 @@ bool isUniqueName(const std::string& name, const std::string& namePrefix) {
   return true;
 }
 
-Status lockExclusiveStep(const char* lockPath, int waitMilliseconds, FileLock& lock) {
+Status lockExclusiveStep(const char* lockPath, int waitMilliseconds, FileLock& lock, KeepWaiting keepWaiting) {
   constexpr std::chrono::milliseconds kLookInterval{10};
   std::intptr_t handle = FileLock::kNone;
   Status opened = openLockFile(lockPath, handle);
@@ -165,6 +172,8 @@ Status lockExclusiveStep(const char* lockPath, int waitMilliseconds, FileLock& l
     if (tried.ok() && std::chrono::steady_clock::now() >= giveUp) {
       tried = Status::failure(std::string(lockPath) + ": still held by another program after " +
                               std::to_string(waitMilliseconds) + " ms");
+    } else if (tried.ok() && keepWaiting && !keepWaiting()) {
+      tried = Status::failure(std::string(lockPath) + ": held by another program, and the wait was given up");
     }
     if (!tried.ok()) {
       closeLockFile(handle);

@@ -89,8 +89,11 @@ Status beginSave(const char* path, FileSave& save);
 // The same, the temporary file named tempPrefix followed by characters chosen
 // to make the name new; tempPrefix names a place in path's folder.
 Status beginPrefixedSave(const char* path, const char* tempPrefix, FileSave& save);
-// Flushes the temporary file to the disk, closes it and renames it over path.
-// On failure the temporary file is removed, and the reason names path.
+// Flushes the temporary file to the disk, closes it, renames it over path and
+// puts the folder's new entry on the disk: only then does a power cut keep the
+// new file. On failure before the rename the temporary file is removed and the
+// reason names path; when only the folder could not be synced, the new file is
+// in path's place but may not survive a power cut, and the reason names the folder.
 Status finishSave(FileSave& save);
 // Closes and removes the temporary file; path is left as it was.
 void abandonSave(FileSave& save);
@@ -111,9 +114,13 @@ struct FileLock {
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle = kNone;  // the platform's handle of the open lock file
 };
+// Between two looks at a lock held by another program: false ends the wait.
+using KeepWaiting = bool (*)();
 // Takes the lock of lockPath, made when missing, waiting for another holder to
-// let go of it for at most waitMilliseconds; past that it fails, and lock holds nothing.
-Status lockFileExclusive(const char* lockPath, int waitMilliseconds, FileLock& lock);
+// let go of it for at most waitMilliseconds; past that, or once keepWaiting
+// (when given) says no more, it fails, and lock holds nothing.
+Status lockFileExclusive(const char* lockPath, int waitMilliseconds, FileLock& lock,
+                         KeepWaiting keepWaiting = nullptr);
 // Lets go of a lock that lockFileExclusive took.
 void unlockFile(FileLock& lock);
 
@@ -132,12 +139,13 @@ void removeFolderAndFiles(const char* folder);
 
 // --- the seam ---------------------------------------------------------------------
 
-// The steps through which the door opens, syncs, renames, removes and locks. A
+// The steps through which the door looks, opens, syncs, renames, removes and locks. A
 // program or a test may put its own in place, for instance to make a save's
 // sync fail as a failing disk would; writes go to the streams that the opening
 // steps hand out, so a stream of the test's own can fail them too.
 // setFileHooks(systemFileHooks()) puts the system's steps back.
 struct FileHooks {
+  FileStamp (*stamp)(const char* path);
   Status (*openRegular)(const char* path, std::FILE*& file);
   Status (*openForReading)(const char* path, std::FILE*& file);
   Status (*openForWriting)(const char* path, std::FILE*& file);
@@ -145,8 +153,10 @@ struct FileHooks {
   Status (*syncToDisk)(std::FILE* file, const char* path);
   // The reason names to, the name being replaced.
   Status (*rename)(const char* from, const char* to);
+  // The entries of the folder holding path (a rename into it), on the disk; the reason names the folder.
+  Status (*syncFolder)(const char* path);
   Status (*remove)(const char* path);
-  Status (*lockExclusive)(const char* lockPath, int waitMilliseconds, FileLock& lock);
+  Status (*lockExclusive)(const char* lockPath, int waitMilliseconds, FileLock& lock, KeepWaiting keepWaiting);
   void (*unlock)(FileLock& lock);
 };
 

@@ -88,6 +88,19 @@ Status renameStep(const char* from, const char* to) {
   return std::rename(from, to) == 0 ? Status::success() : systemFailure(to);
 }
 
+// A file system that keeps no folder on a disk of its own refuses to sync one
+// (EINVAL): its entries need nothing more.
+Status syncFolderStep(const char* path) {
+  std::string folder, name;
+  splitPath(path, folder, name);
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return systemFailure(folder);
+  const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(descriptor);
+  return synced ? Status::success() : systemFailure(folder, error);
+}
+
 Status removeStep(const char* path) { return std::remove(path) == 0 ? Status::success() : systemFailure(path); }
 
 }  // namespace
@@ -99,11 +112,11 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 }
 
 FileHooks systemFileHooks() {
-  return FileHooks{openRegular, openForReadingStep, openForWritingStep, syncToDiskStep,
-                   renameStep,  removeStep,         lockExclusiveStep,  unlockStep};
+  return FileHooks{systemFileStamp, openRegular,    openForReadingStep, openForWritingStep, syncToDiskStep,
+                   renameStep,      syncFolderStep, removeStep,         lockExclusiveStep,  unlockStep};
 }
 
-FileStamp fileStamp(const char* path) {
+FileStamp systemFileStamp(const char* path) {
   FileStamp stamp;
   struct stat info {};
   if (stat(path, &info) != 0) {

@@ -8,6 +8,9 @@
 #include "kit/files.h"
 #include "kit/status.h"
 
+// The system's look at a name, which fileStamp takes through the hooks.
+FileStamp systemFileStamp(const char* path);
+
 // Makes a new empty file of a new name in path's folder, named after path's
 // last part, with the permissions any new file of the user's gets; made is its
 // path. The reason names path.
@@ -34,5 +37,5 @@ void closeLockFile(std::intptr_t handle);
 
 // The door's locking steps, alike on every platform (files.cpp), over the three
 // calls above; systemFileHooks hands them out.
-Status lockExclusiveStep(const char* lockPath, int waitMilliseconds, FileLock& lock);
+Status lockExclusiveStep(const char* lockPath, int waitMilliseconds, FileLock& lock, KeepWaiting keepWaiting);
 void unlockStep(FileLock& lock);

@@ -122,6 +122,9 @@ Status renameStep(const char* from, const char* to) {
              : systemFailure(to);
 }
 
+// The replace is written through (renameStep), the folder's entry with it.
+Status syncFolderStep(const char*) { return Status::success(); }
+
 Status removeStep(const char* path) {
   return DeleteFileW(widen(path).c_str()) ? Status::success() : systemFailure(path);
 }
@@ -188,13 +191,13 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 }
 
 FileHooks systemFileHooks() {
-  return FileHooks{openRegular, openForReadingStep, openForWritingStep, syncToDiskStep,
-                   renameStep,  removeStep,         lockExclusiveStep,  unlockStep};
+  return FileHooks{systemFileStamp, openRegular,    openForReadingStep, openForWritingStep, syncToDiskStep,
+                   renameStep,      syncFolderStep, removeStep,         lockExclusiveStep,  unlockStep};
 }
 
 // The handle asks for no access, so looking does not open a pipe's end or
 // keep anyone from the file; folders open with backup semantics.
-FileStamp fileStamp(const char* path) {
+FileStamp systemFileStamp(const char* path) {
   FileStamp stamp;
   const HANDLE handle = CreateFileW(widen(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -59,6 +59,13 @@ int headlessBackendProcessMessages() {
   return input.quitRequested ? -1 : 0;
 }
 
+// The script sets nothing within a frame: only a key already down, or one
+// pressed for the program as it waits, ends the wait.
+bool headlessBackendAnswerWhileWaiting() {
+  const KitInput& input = kitState().input;
+  return input.keys[KitKeyEscape] != 0 || input.quitRequested;
+}
+
 // The frame just drawn becomes the shown one; the next frame clears the back
 // buffer first, so the two buffers can simply trade places.
 int headlessBackendPresent() {

@@ -64,6 +64,13 @@ int kitProcessMessages() {
   return k.headless ? headlessBackendProcessMessages() : windowBackendProcessMessages();
 }
 
+int kitAnswerWhileWaiting() {
+  KitState& k = kitState();
+  if (!k.started) return 0;
+  const bool ended = k.headless ? headlessBackendAnswerWhileWaiting() : windowBackendAnswerWhileWaiting();
+  return ended ? -1 : 0;
+}
+
 int kitClearScreen() {
   KitState& k = kitState();
   if (!k.started) return -1;

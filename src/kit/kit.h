@@ -24,6 +24,12 @@ int kitStart();
 int kitEnd();
 // 0 normally, -1 once the window has been closed.
 int kitProcessMessages();
+// Called again and again while a frame waits on another program (a save
+// waiting for another's lock): the window keeps answering the system, shows its
+// last frame again when uncovered or resized, and takes no input but Escape
+// and closing. 0 to go on waiting; -1 once Escape was pressed or the window
+// closed, which the next frame then sees.
+int kitAnswerWhileWaiting();
 int kitClearScreen();
 int kitFlip();
 // 1: the program keeps running while another window is active (no pause).

@@ -43,11 +43,14 @@ int windowBackendStart();
 void windowBackendEnd();
 int windowBackendProcessMessages();
 int windowBackendPresent();
+// kitAnswerWhileWaiting's work: true once Escape or closing ends the wait.
+bool windowBackendAnswerWhileWaiting();
 
 int headlessBackendStart();
 void headlessBackendEnd();
 int headlessBackendProcessMessages();
 int headlessBackendPresent();
+bool headlessBackendAnswerWhileWaiting();
 
 // Text input pieces the backends feed.
 void textInputTypeUtf8(const std::string& utf8);

@@ -345,6 +345,31 @@ void windowBackendEnd() {
   SDL_Quit();
 }
 
+bool windowBackendAnswerWhileWaiting() {
+  KitInput& input = kitState().input;
+  bool escape = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+      case SDL_DROPFILE:
+      case SDL_WINDOWEVENT:
+        handleEvent(event);
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+          keyPressedSinceFrame[SDL_SCANCODE_ESCAPE] = true;
+          escape = true;
+        }
+        break;
+      default:
+        break;  // clicks, keys and typing meant for a screen that is not answering
+    }
+  }
+  if (presentNeeded) showTexture();
+  return escape || input.quitRequested;
+}
+
 int windowBackendProcessMessages() {
   KitInput& input = kitState().input;
   SDL_Event event;

@@ -7,6 +7,7 @@
 
 #include "kit/encoding.h"
 #include "kit/files.h"
+#include "kit/kit.h"
 
 namespace {
 
@@ -540,12 +541,16 @@ int saveLockedList() {
   return list.save.file ? finishNewList(list, result) : result;
 }
 
+// While the save waits for another program's, the window keeps answering, and
+// Escape gives the save up (nothing written) and then ends the program.
+bool keepWaitingForLock() { return kitAnswerWhileWaiting() == 0; }
+
 }  // namespace
 
 int saveSetup() {
   if (!app.sheet) return 3;
   FileLock lock;
-  if (!lockFileExclusive(kSetupListLockFileName, kLockWaitMilliseconds, lock).ok()) return 3;
+  if (!lockFileExclusive(kSetupListLockFileName, kLockWaitMilliseconds, lock, keepWaitingForLock).ok()) return 3;
   // Every save holds the lock, so a temporary file of the list is one whose save was killed.
   removeUnfinishedSaves(kSetupListTempPrefix);
   const int result = saveLockedList();

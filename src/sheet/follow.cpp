@@ -71,17 +71,28 @@ void takeDecoded(KitDecodedImage& image) {
 
 // Takes in the running read, waiting for it if it has not finished. What was
 // read counts only when the file is still as it was when the read began (a
-// file written to meanwhile is read again after its next close or settling),
-// it is still the followed file, and the screen still takes it.
+// file written to meanwhile is read again after its next close or settling)
+// and no writer was heard done with it since (it is read again at once), it
+// is still the followed file, and the screen still takes it.
 void finishRead() {
   FollowState& f = app.follow;
   FinishedRead read = takeBackgroundRead();
-  const FileStamp after = fileStamp(f.path.c_str());
+  FileStamp after = fileStamp(f.path.c_str());
+  bool overtaken = f.readOvertaken;
+  f.readOvertaken = false;
+  // A stamp as it was still leaves the news to hear: on a clock of whole
+  // seconds (FAT, exFAT, network mounts) a same-size rewrite keeps the stamp.
+  // The news first, then the look, as at the frame's start.
+  if (after == f.reading && watchedFileCompleted()) {
+    overtaken = true;
+    after = fileStamp(f.path.c_str());
+    f.completed = after;
+  }
   if (after != f.seen) {
     f.seen = after;
     f.steadyFrames = 0;
   }
-  if (read.path != f.path || after != f.reading || !screenTakesReloads()) {
+  if (read.path != f.path || after != f.reading || overtaken || !screenTakesReloads()) {
     kitFreeDecodedImage(&read.image);
     return;
   }
@@ -96,6 +107,7 @@ void finishRead() {
 
 void startRead() {
   app.follow.reading = app.follow.seen;
+  app.follow.readOvertaken = false;
   startBackgroundRead(app.follow.path);
 }
 
@@ -163,6 +175,7 @@ void followFrame() {
     ++f.steadyFrames;
   }
   if (completed) f.completed = now;
+  if (completed && backgroundReadRunning()) f.readOvertaken = true;
   if (backgroundReadFinished()) finishRead();
   if (!backgroundReadRunning()) readOrReport();
   while (f.framesWaitForReads && backgroundReadRunning()) {

@@ -50,10 +50,11 @@ long setting(const char* name, long fallback) {
 // loaded machine is slow).
 constexpr seconds kRunLimit{200};
 
-// The walk sheet, split 2 × 1 and played cell 2 then cell 1, saved with this comment.
-std::string saveScript(const std::string& comment) {
+// The walk sheet, split 2 × 1 and played cell 2 then cell 1, saved with this
+// comment; afterSave follows the frame of the save.
+std::string saveScript(const std::string& comment, const std::string& afterSave = "frame\nstate\n") {
   return toPlayback("walk.png", 64, 32, 2, 1, {2, 1}) + click(160, 405) + "frame\ntext " + comment +
-         "\nframe\ntap enter\nframe\nstate\n";
+         "\nframe\ntap enter\n" + afterSave;
 }
 
 std::string entryLines(const std::string& name, const std::vector<int>& order, const std::string& comment) {
@@ -83,13 +84,15 @@ bool hasTemporaryList(const fs::path& folder) {
   return false;
 }
 
-bool holdsLine(const std::string& path, const std::string& line) {
+int countLines(const std::string& path, const std::string& line) {
+  if (!fs::exists(path)) return 0;
   std::istringstream lines(readFile(path));
-  for (std::string read; std::getline(lines, read);) {
-    if (read == line) return true;
-  }
-  return false;
+  int count = 0;
+  for (std::string read; std::getline(lines, read);) count += read == line;
+  return count;
 }
+
+bool holdsLine(const std::string& path, const std::string& line) { return countLines(path, line) > 0; }
 
 // One kavrin_seamed running a save script in a folder, in the C locale.
 struct SaveRun {
@@ -97,9 +100,10 @@ struct SaveRun {
   pid_t pid = -1;
   std::string events = capture.file("events");
 
-  SaveRun(const fs::path& folder, const std::string& comment, const Settings& settings) {
+  SaveRun(const fs::path& folder, const std::string& comment, const Settings& settings,
+          const std::string& afterSave = "frame\nstate\n") {
     const std::string script = capture.file("save.replay");
-    writeFile(script, saveScript(comment));
+    writeFile(script, saveScript(comment, afterSave));
     Launch launch;
     launch.argv = {builtFile(KAVRIN_SEAMED_BINARY_FROM_TESTS).string(), "--replay", script};
     launch.workDir = folder;
@@ -115,13 +119,14 @@ struct SaveRun {
   SaveRun(const SaveRun&) = delete;
   SaveRun& operator=(const SaveRun&) = delete;
 
-  // Waits until the program has recorded the event or has ended, at most kRunLimit; whether it recorded it.
-  bool reaches(const std::string& event) {
+  // Waits until the program has recorded the event (times times) or has
+  // ended, at most kRunLimit; whether it recorded it so often.
+  bool reaches(const std::string& event, int times = 1) {
     const auto giveUp = std::chrono::steady_clock::now() + kRunLimit;
-    while (!holdsLine(events, event) && running() && std::chrono::steady_clock::now() < giveUp) {
+    while (countLines(events, event) < times && running() && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(milliseconds(5));
     }
-    return holdsLine(events, event);
+    return countLines(events, event) >= times;
   }
 
   // Ends the program at once, wherever it is.
@@ -217,6 +222,21 @@ TEST(ConcurrentSaves, ASaveWhileAnotherRunsWaitsAndKeepsBothEntries) {
   EXPECT_TRUE(secondWaited) << "the second save never met the first one's lock: the saves did not overlap";
 }
 
+// The lock file held by the test, as another program's save would hold it.
+struct HeldLock {
+  int holder = -1;
+  explicit HeldLock(const Folder& folder) {
+    holder = open(folder.dir.file(kLock).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    EXPECT_GE(holder, 0);
+    EXPECT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  }
+  ~HeldLock() { letGo(); }
+  void letGo() {
+    if (holder >= 0) close(holder);
+    holder = -1;
+  }
+};
+
 // The lock held by the test: the save gives up after its bound (made short
 // here), reports the failure and writes nothing.
 TEST(ConcurrentSaves, ASaveThatCannotHaveTheLockFailsAndWritesNothing) {
@@ -225,13 +245,11 @@ TEST(ConcurrentSaves, ASaveThatCannotHaveTheLockFailsAndWritesNothing) {
     Folder folder;
     if (listExists) writeFile(folder.dir.file(kList), listOf(oldEntries()));
     const std::optional<std::string> before = folder.file(kList);
-    const int holder = open(folder.dir.file(kLock).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    HeldLock held(folder);
 
     SaveRun save(folder.dir.path, "refused", {{"KAVRIN_SEAM_LOCK_WAIT_MS", "200"}});
     const ReplayResult run = save.finish();
-    close(holder);
+    held.letGo();
 
     EXPECT_TRUE(holdsLine(save.events, "lock wait")) << "the save never met the lock";
     EXPECT_EQ(writeResultOf(run), 2) << run.stderrText;
@@ -239,6 +257,48 @@ TEST(ConcurrentSaves, ASaveThatCannotHaveTheLockFailsAndWritesNothing) {
     EXPECT_FALSE(folder.file(kSubList)) << "the sub file was written";
     EXPECT_FALSE(hasTemporaryList(folder.dir.path));
   }
+}
+
+// While a save waits for the lock, the program answers its window between
+// looks at it; once the lock is let go, the save goes on and keeps its entry.
+TEST(ConcurrentSaves, ASaveWaitingForTheLockKeepsAnsweringTheWindow) {
+  Folder folder;
+  const std::vector<std::string> old = oldEntries();
+  writeFile(folder.dir.file(kList), listOf(old));
+  HeldLock held(folder);
+
+  SaveRun save(folder.dir.path, "waited", {});
+  const bool answered = save.reaches("answer", 5);
+  held.letGo();
+  const ReplayResult run = save.finish();
+
+  EXPECT_TRUE(holdsLine(save.events, "lock wait")) << "the save never met the lock";
+  EXPECT_TRUE(answered) << "the window was not answered while the save waited";
+  EXPECT_EQ(writeResultOf(run), 1) << run.stderrText;
+  std::vector<std::string> expected = {savedEntry("waited")};
+  expected.insert(expected.end(), old.begin(), old.end());
+  EXPECT_EQ(folder.file(kList), listOf(expected));
+}
+
+// Escape pressed while a save waits for the lock gives the save up: it is
+// reported failed in that frame, nothing is written, and the program ends at
+// the next frame (whose state is never dumped).
+TEST(ConcurrentSaves, EscapeWhileASaveWaitsGivesItUpAndEndsTheProgram) {
+  Folder folder;
+  writeFile(folder.dir.file(kList), listOf(oldEntries()));
+  const std::optional<std::string> before = folder.file(kList);
+  HeldLock held(folder);
+
+  SaveRun save(folder.dir.path, "abandoned", {{"KAVRIN_SEAM_ESCAPE_AT_ANSWER", "3"}}, "state\nframe\nstate\n");
+  const ReplayResult run = save.finish();
+  held.letGo();
+
+  EXPECT_TRUE(holdsLine(save.events, "lock wait")) << "the save never met the lock";
+  EXPECT_EQ(countLines(save.events, "answer"), 3) << "the wait did not end at the Escape";
+  EXPECT_EQ(writeResultOf(run), 2) << "the program went on after the Escape\n" << run.stderrText;
+  EXPECT_TRUE(folder.file(kList) == before) << "the list changed";
+  EXPECT_FALSE(folder.file(kSubList)) << "the sub file was written";
+  EXPECT_FALSE(hasTemporaryList(folder.dir.path));
 }
 
 // Rounds of programs saving into one folder at random moments, each save held

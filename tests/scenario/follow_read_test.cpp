@@ -1,9 +1,11 @@
 // A followed file that is written to while it is being read: the program runs
 // in this process, and the files door's opening step rewrites the file right
-// after the reload's read has opened it, as an editor saving again would.
+// after the reload's read has opened it, as an editor saving again would; on a
+// clock of whole seconds, the door's stamp stays as it was.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 
 #include "app/app_state.h"
@@ -86,6 +88,63 @@ TEST(FollowRead, AFileWrittenToWhileItIsReadIsNotShownAndIsReadAgain) {
   EXPECT_EQ(app.follow.reloads, 1) << "the rewritten file is read again at the next frame";
   EXPECT_EQ(app.sheet->sizeX, 100);
   EXPECT_TRUE(sheetIs(kNew));
+  listenForSheetFiles(nullptr);
+}
+
+// The stamp a file system of whole seconds (FAT, exFAT, a network mount) gives
+// a file rewritten at the same size within the second: the same, while frozen.
+FileStamp frozenStamp;
+std::atomic<bool> stampFrozen{false};
+
+FileStamp coarseStamp(const char* path) { return stampFrozen ? frozenStamp : systemFileHooks().stamp(path); }
+
+// The read gets the file's bytes as they were when it opened it; the rewrite
+// then lands in place, and its writer closes the file.
+Status openAndRewriteInPlace(const char* path, std::FILE*& file) {
+  if (rewrite.path != path || !rewrite.armed.exchange(false)) return systemFileHooks().openRegular(path, file);
+  const std::string before = readFile(path);
+  writeFile(rewrite.path, rewrite.bytes);
+  ++rewrite.done;
+  file = std::tmpfile();
+  if (!file) return Status::failure(std::string(path) + ": no temporary file");
+  std::fwrite(before.data(), 1, before.size(), file);
+  std::rewind(file);
+  return Status::success();
+}
+
+TEST(FollowRead, AWriterHeardDoneDuringTheReadHasTheFileReadAgainWhateverTheStamp) {
+  TempDir dir;
+  const std::string sheet = dir.file("sheet.png");
+  writePng(sheet, solidPixels(80, 40, kOld));
+  writePng(dir.file("between.png"), solidPixels(80, 40, kBetween));
+  writePng(dir.file("new.png"), solidPixels(80, 40, kNew));
+
+  HeadlessProgram program;
+  FollowOptions options;
+  options.framesWaitForReads = true;
+  startFollowing(options);
+  headlessQueueDrop({sheet});
+  for (int i = 0; i < 3; ++i) loopPass();
+  ASSERT_EQ(app.screen, ConfirmScreen);
+
+  writeFile(sheet, readFile(dir.file("between.png")));
+  frozenStamp = systemFileHooks().stamp(sheet.c_str());
+  stampFrozen = true;
+  FileHooks hooks = systemFileHooks();
+  hooks.stamp = coarseStamp;
+  hooks.openRegular = openAndRewriteInPlace;
+  setFileHooks(hooks);
+  rewrite.path = sheet;
+  rewrite.bytes = readFile(dir.file("new.png"));
+  rewrite.done = 0;
+  rewrite.armed = true;
+  loopPass();
+  loopPass();
+  setFileHooks(systemFileHooks());
+  stampFrozen = false;
+  ASSERT_EQ(rewrite.done, 1) << "the file was not rewritten while it was read";
+  EXPECT_TRUE(sheetIs(kNew)) << (sheetIs(kBetween) ? "the content read before the rewrite stays" : "");
+  EXPECT_EQ(app.follow.reloads, 1) << "what was read before the rewrite was taken";
   listenForSheetFiles(nullptr);
 }
 

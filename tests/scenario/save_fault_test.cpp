@@ -2,7 +2,9 @@
 // write, fsync or rename of a save failing (for every n, through the preloaded
 // fault shim), a read-only folder (as a user the folder's mode applies to) and
 // a full one. Whatever fails, the save reports failure (writeResult 2) and the
-// list is the old one, byte for byte.
+// list is the old one, byte for byte; only the sync of the folder comes after
+// the new list took its place, and its failure is reported with the new list
+// left there.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -102,11 +104,15 @@ TEST(SaveFaults, EveryWriteFsyncAndRenameCanFail) {
     ASSERT_EQ(shim.whyNoEffect(false), "");
     ASSERT_EQ(clean.states.size(), 1u) << clean.stderrText;
     ASSERT_EQ(clean.states[0]["writeResult"], 1);
-    int writes = 0, fsyncs = 0, renames = 0;
-    ASSERT_EQ(std::sscanf(readFile(counted.dir.file("counts")).c_str(), "%d %d %d", &writes, &fsyncs, &renames), 3);
+    int writes = 0, fsyncs = 0, renames = 0, folderFsyncs = 0;
+    ASSERT_EQ(std::sscanf(readFile(counted.dir.file("counts")).c_str(), "%d %d %d %d", &writes, &fsyncs, &renames,
+                          &folderFsyncs),
+              4);
     EXPECT_GE(writes, 5);
     EXPECT_EQ(fsyncs, 1);
     EXPECT_EQ(renames, 1);
+    EXPECT_EQ(folderFsyncs, 1) << "the list's folder was not synced";
+    const std::optional<std::string> saved = listIn(counted.dir.path);
 
     const std::pair<const char*, int> kinds[] = {{"write", writes}, {"fsync", fsyncs}, {"rename", renames}};
     for (const auto& [kind, total] : kinds) {
@@ -122,6 +128,20 @@ TEST(SaveFaults, EveryWriteFsyncAndRenameCanFail) {
         expectFailedSave(run, folder.dir.path, before);
       }
     }
+
+    SCOPED_TRACE("folder-fsync 1");
+    Folder folder;
+    if (before) writeFile(folder.dir.file(kList), *before);
+    auto faultEnv = shim.environment();
+    faultEnv.emplace_back("KAVRIN_FAULT", "folder-fsync");
+    faultEnv.emplace_back("KAVRIN_FAULT_AT", "1");
+    const ReplayResult run = runSave(folder.dir.path, faultEnv);
+    EXPECT_EQ(shim.whyNoEffect(true), "");
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    ASSERT_EQ(run.states.size(), 1u) << run.stderrText;
+    EXPECT_EQ(run.states[0]["writeResult"], 2) << "a save that may not survive a power cut was reported done";
+    EXPECT_TRUE(listIn(folder.dir.path) == saved) << "the new list is not the one a save without faults writes";
+    EXPECT_FALSE(hasTemporaryList(folder.dir.path));
   }
 }
 

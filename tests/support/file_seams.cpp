@@ -7,6 +7,9 @@
 //   KAVRIN_SEAM_SYNC_GATE=PATH    a save's sync step waits until PATH exists (at most 60 s)
 //   KAVRIN_SEAM_SYNC_DELAY_MS=N   a save's sync step sleeps N ms first
 //   KAVRIN_SEAM_LOCK_WAIT_MS=N    a lock is waited for at most N ms, in place of the program's bound
+// While a lock is waited for, each time the program answers its window between
+// two looks at the lock, "answer" is appended to the events;
+//   KAVRIN_SEAM_ESCAPE_AT_ANSWER=N  Escape is pressed, as a user would, just before the Nth answer
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <thread>
 
 #include "kit/files.h"
+#include "kit/headless.h"
 
 namespace {
 
@@ -37,11 +41,22 @@ int numberSetting(const char* name, int unset) {
   return value ? std::atoi(value) : unset;
 }
 
-Status watchedLock(const char* lockPath, int waitMilliseconds, FileLock& lock) {
+KeepWaiting programKeepWaiting = nullptr;
+int answers = 0;
+
+bool countedKeepWaiting() {
+  recordEvent("answer");
+  if (++answers == numberSetting("KAVRIN_SEAM_ESCAPE_AT_ANSWER", 0)) headlessSetKey(KitKeyEscape, true);
+  return programKeepWaiting();
+}
+
+Status watchedLock(const char* lockPath, int waitMilliseconds, FileLock& lock, KeepWaiting keepWaiting) {
   const FileHooks system = systemFileHooks();
-  if (system.lockExclusive(lockPath, 0, lock).ok()) return Status::success();
+  if (system.lockExclusive(lockPath, 0, lock, nullptr).ok()) return Status::success();
   recordEvent("lock wait");
-  return system.lockExclusive(lockPath, numberSetting("KAVRIN_SEAM_LOCK_WAIT_MS", waitMilliseconds), lock);
+  programKeepWaiting = keepWaiting;
+  return system.lockExclusive(lockPath, numberSetting("KAVRIN_SEAM_LOCK_WAIT_MS", waitMilliseconds), lock,
+                              keepWaiting ? countedKeepWaiting : nullptr);
 }
 
 Status heldSync(std::FILE* file, const char* path) {

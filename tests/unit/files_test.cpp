@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/files.h"
 #include "support/test_support.h"
@@ -165,6 +166,75 @@ TEST(Files, ASaveIsWholeOrNotAtAll) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
         << "the temporary file is left over";
   }
+}
+
+// The steps of a save as the hooks saw them, and the save's outcome.
+std::vector<std::string> steps;
+
+Status recordedOpening(const char* path, std::FILE*& file) {
+  steps.push_back("temporary file");
+  return systemFileHooks().openForWriting(path, file);
+}
+
+Status recordedSync(std::FILE* file, const char* path) {
+  steps.push_back("file sync");
+  return systemFileHooks().syncToDisk(file, path);
+}
+
+Status recordedRename(const char* from, const char* to) {
+  steps.push_back("rename");
+  return systemFileHooks().rename(from, to);
+}
+
+Status recordedFolderSync(const char* path) {
+  steps.push_back("folder sync");
+  return systemFileHooks().syncFolder(path);
+}
+
+Status failingFolderSync(const char*) {
+  steps.push_back("folder sync");
+  return Status::failure("the folder: Input/output error");
+}
+
+// A save is reported done only once the folder's entry for its new file is on
+// the disk, after the rename; a folder that cannot be synced fails the save,
+// with the new file already in place (the old one is gone: there is nothing to
+// go back to), so that the user hears the save may not survive a power cut.
+TEST(Files, ASaveIsDoneOnlyOnceItsFolderIsOnTheDisk) {
+  for (const bool folderSyncFails : {false, true}) {
+    SCOPED_TRACE(folderSyncFails ? "the folder sync fails" : "no fault");
+    TempDir dir;
+    const std::string path = dir.file("list.txt");
+    writeFile(path, "old");
+    HooksRestored restored;
+    FileHooks hooks = systemFileHooks();
+    hooks.openForWriting = recordedOpening;
+    hooks.syncToDisk = recordedSync;
+    hooks.rename = recordedRename;
+    hooks.syncFolder = folderSyncFails ? failingFolderSync : recordedFolderSync;
+    setFileHooks(hooks);
+    steps.clear();
+
+    FileSave save;
+    ASSERT_TRUE(beginSave(path.c_str(), save).ok());
+    std::fputs("new", save.file);
+    const Status saved = finishSave(save);
+    steps.push_back(saved.ok() ? "success" : "failure: " + saved.reason());
+    const std::vector<std::string> expected = {"temporary file", "file sync", "rename", "folder sync",
+                                               folderSyncFails ? "failure: the folder: Input/output error" : "success"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
+        << "the temporary file is left over";
+  }
+#ifndef _WIN32
+  // The system's step syncs the folder that holds the file, and names it when it cannot.
+  TempDir dir;
+  EXPECT_TRUE(systemFileHooks().syncFolder(dir.file("list.txt").c_str()).ok());
+  const std::string missing = dir.file("missing");
+  EXPECT_EQ(systemFileHooks().syncFolder((missing + "/list.txt").c_str()).reason(),
+            missing + ": No such file or directory");
+#endif
 }
 
 // Programs saving the same files take the lock in turn: a second taker waits
