@@ -52,30 +52,43 @@ bool sheetIs(std::uint32_t argb) {
   return true;
 }
 
-TEST(FollowRead, AFileWrittenToWhileItIsReadIsNotShownAndIsReadAgain) {
+// sheet.png in the old colour, 80 x 40, and the contents a writer puts in its
+// place, between.png and new.png, of these widths.
+struct Sheets {
   TempDir dir;
-  const std::string sheet = dir.file("sheet.png");
-  writePng(sheet, solidPixels(80, 40, kOld));
-  writePng(dir.file("between.png"), solidPixels(90, 40, kBetween));
-  writePng(dir.file("new.png"), solidPixels(100, 40, kNew));
+  std::string sheet = dir.file("sheet.png");
+  Sheets(int betweenWidth, int newWidth) {
+    writePng(sheet, solidPixels(80, 40, kOld));
+    writePng(dir.file("between.png"), solidPixels(betweenWidth, 40, kBetween));
+    writePng(dir.file("new.png"), solidPixels(newWidth, 40, kNew));
+  }
+};
 
-  HeadlessProgram program;
+// The sheet dropped and followed, frames waiting for reads, on ConfirmScreen,
+// which takes an image of any size.
+void followDroppedSheet(const std::string& sheet) {
   FollowOptions options;
   options.framesWaitForReads = true;
   startFollowing(options);
   headlessQueueDrop({sheet});
   for (int i = 0; i < 3; ++i) loopPass();
-  // ConfirmScreen takes an image of any size.
   ASSERT_EQ(app.screen, ConfirmScreen);
   ASSERT_EQ(app.follow.path, sheet);
+}
+
+TEST(FollowRead, AFileWrittenToWhileItIsReadIsNotShownAndIsReadAgain) {
+  const Sheets files(90, 100);
+
+  HeadlessProgram program;
+  ASSERT_NO_FATAL_FAILURE(followDroppedSheet(files.sheet));
 
   FileHooks hooks = systemFileHooks();
   hooks.openRegular = openAndRewrite;
   setFileHooks(hooks);
-  rewrite.path = sheet;
-  rewrite.bytes = readFile(dir.file("new.png"));
+  rewrite.path = files.sheet;
+  rewrite.bytes = readFile(files.dir.file("new.png"));
   rewrite.armed = true;
-  writeFile(sheet, readFile(dir.file("between.png")));
+  writeFile(files.sheet, readFile(files.dir.file("between.png")));
   loopPass();
   const int rewrites = rewrite.done;
   const int reloadsAfterTheRewrite = app.follow.reloads;
@@ -113,29 +126,20 @@ Status openAndRewriteInPlace(const char* path, std::FILE*& file) {
 }
 
 TEST(FollowRead, AWriterHeardDoneDuringTheReadHasTheFileReadAgainWhateverTheStamp) {
-  TempDir dir;
-  const std::string sheet = dir.file("sheet.png");
-  writePng(sheet, solidPixels(80, 40, kOld));
-  writePng(dir.file("between.png"), solidPixels(80, 40, kBetween));
-  writePng(dir.file("new.png"), solidPixels(80, 40, kNew));
+  const Sheets files(80, 80);
 
   HeadlessProgram program;
-  FollowOptions options;
-  options.framesWaitForReads = true;
-  startFollowing(options);
-  headlessQueueDrop({sheet});
-  for (int i = 0; i < 3; ++i) loopPass();
-  ASSERT_EQ(app.screen, ConfirmScreen);
+  ASSERT_NO_FATAL_FAILURE(followDroppedSheet(files.sheet));
 
-  writeFile(sheet, readFile(dir.file("between.png")));
-  frozenStamp = systemFileHooks().stamp(sheet.c_str());
+  writeFile(files.sheet, readFile(files.dir.file("between.png")));
+  frozenStamp = systemFileHooks().stamp(files.sheet.c_str());
   stampFrozen = true;
   FileHooks hooks = systemFileHooks();
   hooks.stamp = coarseStamp;
   hooks.openRegular = openAndRewriteInPlace;
   setFileHooks(hooks);
-  rewrite.path = sheet;
-  rewrite.bytes = readFile(dir.file("new.png"));
+  rewrite.path = files.sheet;
+  rewrite.bytes = readFile(files.dir.file("new.png"));
   rewrite.done = 0;
   rewrite.armed = true;
   loopPass();
