@@ -80,9 +80,10 @@ void finishRead() {
   FileStamp after = fileStamp(f.path.c_str());
   bool overtaken = f.readOvertaken;
   f.readOvertaken = false;
-  // A stamp as it was still leaves the news to hear: on a clock of whole
-  // seconds (FAT, exFAT, network mounts) a same-size rewrite keeps the stamp.
-  // The news first, then the look, as at the frame's start.
+  // An unchanged stamp does not prove an unchanged file: on a clock of whole
+  // seconds (FAT, exFAT, network mounts) a same-size rewrite keeps it, and
+  // only its writer's close or move is heard. Heard first, then looked at
+  // again, as at the frame's start.
   if (after == f.reading && watchedFileCompleted()) {
     overtaken = true;
     after = fileStamp(f.path.c_str());
