@@ -23,6 +23,9 @@ struct ExportArguments {
   const char* sheet = nullptr;
   const char* setup = nullptr;
   const char* grid = nullptr;
+  const char* cell = nullptr;    // with --grid: WxH
+  const char* offset = nullptr;  // with --grid: X,Y
+  const char* gap = nullptr;     // with --grid: X,Y
   const char* order = nullptr;
   const char* framesPerCell = nullptr;
   const char* transparent = nullptr;

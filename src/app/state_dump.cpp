@@ -111,6 +111,15 @@ void putInputAndKit(Json& j) {
   j["dropsAccepted"] = kitDropsAccepted();
 }
 
+void putGrid(Json& j) {
+  j["cellWidth"] = app.cellWidth;
+  j["cellHeight"] = app.cellHeight;
+  j["offsetX"] = app.offsetX;
+  j["offsetY"] = app.offsetY;
+  j["gapX"] = app.gapX;
+  j["gapY"] = app.gapY;
+}
+
 void putLanguage(Json& j) { j["lang"] = languageCode(screenLanguage()); }
 
 void putFollow(Json& j) {
@@ -134,5 +143,6 @@ std::string stateDumpLine(long long framesRun) {
   putInputAndKit(j);
   putLanguage(j);
   putFollow(j);
+  putGrid(j);
   return j.dump();
 }

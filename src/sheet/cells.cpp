@@ -18,21 +18,46 @@ ImageEntry* allocateRecords(size_t count) {
 
 }  // namespace
 
-ImageEntry* sliceSheet(const ImageEntry& sheet, int cols, int rows, int width, int height) {
-  const int cellWidth = width / cols;
-  const int cellHeight = height / rows;
-  const size_t count = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+ImageEntry* sliceSheet(const ImageEntry& sheet, const GridGeometry& grid) {
+  const size_t count = static_cast<size_t>(grid.cols) * static_cast<size_t>(grid.rows);
   ImageEntry* cells = allocateRecords(count);
   if (!cells) return nullptr;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      ImageEntry& cell = cells[static_cast<size_t>(r) * cols + c];
-      cell.handle = kitSubGraphic(c * cellWidth, r * cellHeight, cellWidth, cellHeight, sheet.handle);
-      cell.sizeX = cellWidth;
-      cell.sizeY = cellHeight;
+  for (int r = 0; r < grid.rows; ++r) {
+    for (int c = 0; c < grid.cols; ++c) {
+      ImageEntry& cell = cells[static_cast<size_t>(r) * grid.cols + c];
+      const CellRect rect = cellRect(grid, c, r);
+      cell.handle = kitSubGraphic(rect.x, rect.y, rect.width, rect.height, sheet.handle);
+      cell.sizeX = rect.width;
+      cell.sizeY = rect.height;
     }
   }
   return cells;
+}
+
+GridGeometry currentGrid() {
+  return {app.cols, app.rows, app.cellWidth, app.cellHeight, app.offsetX, app.offsetY, app.gapX, app.gapY};
+}
+
+void setCurrentGrid(const GridGeometry& grid) {
+  app.cols = grid.cols;
+  app.rows = grid.rows;
+  app.cellWidth = grid.cellWidth;
+  app.cellHeight = grid.cellHeight;
+  app.offsetX = grid.offsetX;
+  app.offsetY = grid.offsetY;
+  app.gapX = grid.gapX;
+  app.gapY = grid.gapY;
+}
+
+bool currentGridIsDefault(int sheetWidth, int sheetHeight) {
+  const GridGeometry grid = currentGrid();
+  const bool spaced = grid.offsetX != 0 || grid.offsetY != 0 || grid.gapX != 0 || grid.gapY != 0;
+  return !spaced && (app.gridLead == CountsLead || isDefaultGeometry(grid, sheetWidth, sheetHeight));
+}
+
+void useDefaultGrid(int cols, int rows, int sheetWidth, int sheetHeight) {
+  setCurrentGrid(defaultGeometry(cols, rows, sheetWidth, sheetHeight));
+  app.gridLead = CountsLead;
 }
 
 void freeCells() {
