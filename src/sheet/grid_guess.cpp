@@ -15,10 +15,13 @@ constexpr int kMinPeriodicCell = 8;
 // line (1 in 256): a stray pixel of a weapon or a spark, not a frame cut in two.
 constexpr int kCrossingShare = 256;
 // A period repeats when the picture shifted by it differs from itself by at
-// most this share of what a shift by any amount does on average.
-constexpr double kRepeatShare = 0.5;
-// Of the periods that repeat, the smallest is taken while it repeats nearly as
-// well as the best one: within this share of the way from the best to average.
+// most this share of what a shift by half of it does.
+constexpr double kHalfShiftShare = 0.6;
+// ... and by at most this much more than with the best pitch near it: frames
+// of different sizes repeat about as well a line or two either way.
+constexpr double kNearbyShare = 1.1;
+// Gutters are read at the pitches that repeat within this share of the way
+// from the best-repeating one to what a shift by any amount does.
 constexpr double kNearBestShare = 0.25;
 
 // Which pixels are background: fully transparent ones, and those whose bits
@@ -100,105 +103,162 @@ struct AxisCells {
 // Reads one axis: which cuttings into equal cells its profile bears out.
 class AxisReader {
  public:
-  explicit AxisReader(const AxisProfile& profile) : p_(profile), drawnBefore_(profile.length + 1, 0) {
-    for (int i = 0; i < p_.length; ++i) drawnBefore_[i + 1] = drawnBefore_[i] + p_.drawn[i];
-    measureRepetition();
+  explicit AxisReader(const AxisProfile& profile)
+      : p_(profile), drawnBefore_(profile.length + 1, 0), difference_(profile.length + 1, -1) {
+    const int n = p_.length;
+    for (int i = 0; i < n; ++i) {
+      drawnBefore_[i + 1] = drawnBefore_[i] + p_.drawn[i];
+      totalLight_ += p_.light[i];
+    }
+    if (drawnBefore_[n] == 0) return;
+    // The average over a spread of pitches: what a shift by any amount does.
+    const int longest = n / 2;
+    const int step = std::max(1, (longest - kMinPeriodicCell) / kAverageSamples);
+    int measured = 0;
+    for (int pitch = kMinPeriodicCell; pitch <= longest; pitch += step, ++measured) {
+      averageDifference_ += difference(pitch);
+    }
+    if (measured) averageDifference_ /= measured;
   }
 
   AxisCells read() const {
-    const int byGutters = bestPitch(gutterCuttings_, true);
-    const int byPeriod = bestPitch(periodCuttings_, false);
+    const int n = p_.length;
+    if (drawnBefore_[n] == 0) return {0, n, 0, 1};
+    std::vector<AxisCells> gutters(n + 1, AxisCells{0, 0, 0, 0});
+    std::vector<std::uint8_t> emptyAt;
+    for (int pitch = kMinCell; pitch + kMinCell <= n; ++pitch) gutters[pitch] = cuttingByGutters(pitch, emptyAt);
+    const int byGutters = bestGutterPitch(gutters);
+    std::vector<AxisCells> periods(n + 1, AxisCells{0, 0, 0, 0});
+    for (int pitch = kMinPeriodicCell; 2 * pitch <= n; ++pitch) periods[pitch] = cuttingByPeriod(pitch);
+    const int byPeriod = bestPeriod(periods);
+    if (byGutters == 0) return byPeriod ? periods[byPeriod] : AxisCells{0, n, 0, 1};
+    if (byPeriod == 0) return gutters[byGutters];
     // Frames that touch may still leave a clean cut now and then, at a multiple
-    // of their width: the period that divides it is the cell.
-    if (byGutters > 0 && !(byPeriod > 0 && byPeriod < byGutters && byGutters % byPeriod == 0)) {
-      return gutterCuttings_[byGutters];
-    }
-    if (byPeriod > 0) return periodCuttings_[byPeriod];
-    return {0, p_.length, 0, 1};
+    // of their width or at no pitch in particular: a period that divides the
+    // gutters' pitch is the cell, and so is one that cuts more cells, as
+    // usually laid out, where the gutters only fit with lines over.
+    const AxisCells& period = periods[byPeriod];
+    const AxisCells& gutter = gutters[byGutters];
+    const bool divides = byPeriod < byGutters && byGutters % byPeriod == 0;
+    const bool fitsBetter = gutter.layout >= kEdgeToEdgeWithLinesOver && period.layout <= gutter.layout &&
+                            (period.layout < gutter.layout || period.count > gutter.count);
+    return divides || fitsBetter ? period : gutter;
   }
 
   bool linesEmpty(int from, int to) const { return drawnBefore_[to] == drawnBefore_[from]; }
 
  private:
+  // Pitches sampled for the average difference.
+  static constexpr int kAverageSamples = 256;
+
   const AxisProfile& p_;
   std::vector<long long> drawnBefore_;
-  std::vector<double> difference_;  // [pitch]: how far the profile differs from itself shifted by pitch
+  long long totalLight_ = 0;
+  // [pitch]: how far the profile differs from itself shifted by pitch, once measured (else -1).
+  mutable std::vector<double> difference_;
   double averageDifference_ = 0;
-  // [pitch]: the cutting found at that pitch (count 0: none).
-  std::vector<AxisCells> gutterCuttings_;
-  std::vector<AxisCells> periodCuttings_;
 
-  // The profile against itself shifted by every pitch, then the cuttings.
-  void measureRepetition() {
+  double difference(int pitch) const {
+    double& known = difference_[pitch];
+    if (known >= 0) return known;
     const int n = p_.length;
-    difference_.assign(n + 1, 0);
-    gutterCuttings_.assign(n + 1, AxisCells{0, 0, 0, 0});
-    periodCuttings_.assign(n + 1, AxisCells{0, 0, 0, 0});
-    long long totalDrawn = 0, totalLight = 0;
-    for (int i = 0; i < n; ++i) {
-      totalDrawn += p_.drawn[i];
-      totalLight += p_.light[i];
+    long long drawnApart = 0, lightApart = 0;
+    for (int i = 0; i + pitch < n; ++i) {
+      drawnApart += std::llabs(static_cast<long long>(p_.drawn[i]) - p_.drawn[i + pitch]);
+      lightApart += std::llabs(static_cast<long long>(p_.light[i]) - p_.light[i + pitch]);
     }
-    if (totalDrawn == 0) return;
-    int measured = 0;
-    for (int pitch = 1; pitch < n; ++pitch) {
-      long long drawnApart = 0, lightApart = 0;
-      for (int i = 0; i + pitch < n; ++i) {
-        drawnApart += std::llabs(static_cast<long long>(p_.drawn[i]) - p_.drawn[i + pitch]);
-        lightApart += std::llabs(static_cast<long long>(p_.light[i]) - p_.light[i + pitch]);
-      }
-      const double scale = static_cast<double>(n) / (n - pitch);
-      difference_[pitch] = scale * (static_cast<double>(drawnApart) / totalDrawn +
-                                    (totalLight ? static_cast<double>(lightApart) / totalLight : 0));
-      if (pitch >= kMinPeriodicCell && 2 * pitch <= n) {
-        averageDifference_ += difference_[pitch];
-        ++measured;
-      }
-    }
-    if (measured) averageDifference_ /= measured;
-    std::vector<std::uint8_t> emptyAt;
-    for (int pitch = kMinCell; pitch + kMinCell <= n; ++pitch) {
-      gutterCuttings_[pitch] = cuttingByGutters(pitch, emptyAt);
-      if (repeatsBestNearby(pitch)) periodCuttings_[pitch] = cuttingByPeriod(pitch);
-    }
+    const double scale = static_cast<double>(n) / (n - pitch);
+    known = scale * (static_cast<double>(drawnApart) / drawnBefore_[n] +
+                     (totalLight_ ? static_cast<double>(lightApart) / totalLight_ : 0));
+    return known;
   }
 
-  // A pitch one line longer or shorter repeats no better: a cutting that
-  // drifts against the true one may still miss every drawing on a small sheet.
-  bool repeatsBestNearby(int pitch) const {
-    const double here = difference_[pitch];
-    return !(pitch > 1 && difference_[pitch - 1] < here) && !(pitch + 1 < p_.length && difference_[pitch + 1] < here);
+  // How far the drawing drifts within its cells from one cell to the next, in
+  // lines per cell: a pitch a line too short or long still misses every
+  // drawing on a small sheet, but its cells' drawings creep towards one side.
+  double drift(const AxisCells& cells) const {
+    const int pitch = cells.cell + cells.gap;
+    double sumK = 0, sumC = 0, sumKK = 0, sumKC = 0;
+    int used = 0;
+    for (int k = 0; k < cells.count; ++k) {
+      const int from = cells.offset + k * pitch;
+      double mass = 0, moment = 0;
+      for (int i = from; i < from + cells.cell; ++i) {
+        mass += p_.drawn[i];
+        moment += static_cast<double>(p_.drawn[i]) * (i - from);
+      }
+      if (mass == 0) continue;
+      const double centre = moment / mass;
+      sumK += k;
+      sumC += centre;
+      sumKK += static_cast<double>(k) * k;
+      sumKC += k * centre;
+      ++used;
+    }
+    const double spread = used * sumKK - sumK * sumK;
+    return spread > 0 ? std::abs((used * sumKC - sumK * sumC) / spread) : 0;
   }
 
-  // Of the cuttings that repeat nearly as well as the best-repeating one (or
-  // all, for periods that all repeat markedly), the one with the most cells
-  // (a coarser one takes several cells for one), in the most usual layout, at
-  // the smallest pitch; 0 when there is none.
-  int bestPitch(const std::vector<AxisCells>& cuttings, bool onlyNearBest) const {
+  // Of the cuttings that repeat nearly as well as the best-repeating one, the
+  // one with the most cells (a coarser one takes several cells for one), in
+  // the most usual layout, whose drawings drift least; 0 when there is none.
+  int bestGutterPitch(const std::vector<AxisCells>& cuttings) const {
     double best = -1;
     for (size_t pitch = 0; pitch < cuttings.size(); ++pitch) {
-      if (cuttings[pitch].count >= 2 && (best < 0 || difference_[pitch] < best)) best = difference_[pitch];
+      if (cuttings[pitch].count >= 2 && (best < 0 || difference(pitch) < best)) best = difference(pitch);
     }
     if (best < 0) return 0;
-    const double enough =
-        onlyNearBest ? best + kNearBestShare * std::max(0.0, averageDifference_ - best) : averageDifference_;
+    const double enough = best + kNearBestShare * std::max(0.0, averageDifference_ - best);
     int chosen = 0;
+    double chosenDrift = 0;
     for (size_t pitch = 0; pitch < cuttings.size(); ++pitch) {
       const AxisCells& cells = cuttings[pitch];
-      if (cells.count < 2 || difference_[pitch] > enough) continue;
+      if (cells.count < 2 || difference(pitch) > enough) continue;
       const AxisCells& sofar = cuttings[chosen];
-      if (!chosen || cells.count > sofar.count || (cells.count == sofar.count && cells.layout < sofar.layout)) {
+      const bool better = !chosen || cells.count > sofar.count ||
+                          (cells.count == sofar.count &&
+                           (cells.layout < sofar.layout || (cells.layout == sofar.layout && drift(cells) < chosenDrift)));
+      if (better) {
         chosen = static_cast<int>(pitch);
+        chosenDrift = drift(cells);
       }
     }
     return chosen;
   }
 
-  // Frames that touch: a pitch at which the picture repeats markedly better
-  // than on average, cut from the first line.
+  // The smallest period that fills the length, else the smallest that leaves lines over.
+  int bestPeriod(const std::vector<AxisCells>& periods) const {
+    int chosen = 0;
+    for (size_t pitch = 0; pitch < periods.size(); ++pitch) {
+      const AxisCells& cells = periods[pitch];
+      if (cells.count >= 2 && (!chosen || cells.layout < periods[chosen].layout)) chosen = static_cast<int>(pitch);
+    }
+    return chosen;
+  }
+
+  // Frames that touch, cut from the first line: the picture shifted by the
+  // pitch differs from itself markedly less than shifted by half of it, and
+  // no nearby pitch does much better. Of the nearby pitches that do about as
+  // well, one that does not divide the length must drift least.
   AxisCells cuttingByPeriod(int pitch) const {
-    if (pitch < kMinPeriodicCell || difference_[pitch] > kRepeatShare * averageDifference_) return {0, 0, 0, 0};
-    AxisCells cells{0, pitch, 0, p_.length / pitch};
+    const int n = p_.length;
+    const double here = difference(pitch);
+    if (here > kHalfShiftShare * difference(pitch / 2)) return {0, 0, 0, 0};
+    const int from = std::max(1, pitch - pitch / 8 - 1), to = std::min(n / 2, pitch + pitch / 8 + 1);
+    double nearby = here;
+    for (int other = from; other <= to; ++other) nearby = std::min(nearby, difference(other));
+    if (here > kNearbyShare * nearby) return {0, 0, 0, 0};
+    const bool fills = n % pitch == 0;
+    AxisCells cells{0, pitch, 0, n / pitch, fills ? kEdgeToEdge : kEdgeToEdgeWithLinesOver};
+    if (!fills) {
+      const double drifting = drift(cells);
+      for (int other = from; other <= to; ++other) {
+        if (other != pitch && difference(other) <= kNearbyShare * nearby &&
+            drift({0, other, 0, n / other}) < drifting) {
+          return {0, 0, 0, 0};
+        }
+      }
+    }
     return cellsHoldTheDrawing(cells) ? cells : AxisCells{0, 0, 0, 0};
   }
 
@@ -245,8 +305,11 @@ class AxisReader {
     if (n % pitch == 0) {
       if (AxisCells cells = tryCells(0, 0, n / pitch, kEdgeToEdge); cells.count) return cells;
     }
+    // A margin narrower than the gap is the background around drawings that
+    // do not reach their cells' sides, not a gap.
     for (int gap = widestGap; gap >= 1; --gap) {
-      if (AxisCells cells = equalMargins(gap, kGapsInEqualMargins); cells.count) return cells;
+      AxisCells cells = equalMargins(gap, kGapsInEqualMargins);
+      if (cells.count && (cells.offset == 0 || cells.offset >= gap)) return cells;
     }
     for (int gap = widestGap; gap >= 1; --gap) {
       for (int offset : {0, gap}) {

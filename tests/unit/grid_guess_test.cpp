@@ -61,14 +61,15 @@ void drawFigure(Sheet& sheet, int left, int top, int width, int height, int fram
   }
 }
 
-// A picture that fills its whole frame, nothing transparent: light that
-// grows from the frame's middle, larger in each frame.
+// A picture that fills its whole frame, nothing transparent: a flash over
+// black that grows from the frame's middle, larger in each frame, until it
+// reaches the frame's sides.
 void drawFullFrame(Sheet& sheet, int left, int top, int width, int height, int frame) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const int dx = x - width / 2, dy = y - height / 2;
-      const int glow = std::max(0, 255 - (dx * dx + dy * dy) / (4 + frame));
-      sheet.set(left + x, top + y, opaque(glow, glow / 2 + 20, 30));
+      const double dx = (x + 0.5) / width * 2 - 1, dy = (y + 0.5) / height * 2 - 1;
+      const int glow = std::max(0, static_cast<int>(255 * (1 - (dx * dx + dy * dy) / (0.3 + 0.09 * frame))));
+      sheet.set(left + x, top + y, opaque(glow, glow / 2, glow / 4));
     }
   }
 }
@@ -119,7 +120,14 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
   const GridGeometry blankLastRow{4, 3, 32, 32, 0, 0, 0, 0};
   const GridGeometry touching{8, 1, 24, 32, 0, 0, 0, 0};
   const GridGeometry fullFrames{13, 1, 151, 60, 0, 0, 0, 0};
+  const GridGeometry fullFrameGrid{4, 4, 40, 30, 0, 0, 0, 0};
 
+  // Frames whose bodies reach 3 pixels into each neighbour.
+  Sheet overlapping(8 * 28, 40, kClear);
+  for (int i = 0; i < 8; ++i) drawFigure(overlapping, i * 28, 0, 28, 40, i, 3);
+  // Thirteen 151-pixel frames in a strip 1990 pixels wide: the 27 left over are no cell's.
+  Sheet strip1990(1990, 60, kClear);
+  for (int i = 0; i < 13; ++i) drawFullFrame(strip1990, i * 151, 0, 151, 60, i);
   // Tiles in every corner and a picked colour, not the corners', between them.
   const std::uint32_t magenta = opaque(255, 0, 255);
   const GridGeometry picked{4, 3, 18, 18, 0, 0, 2, 2};
@@ -138,7 +146,10 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
       {"a blank last row", gridSheet(blankLastRow, 0, 8, kClear, kFigures), std::nullopt, blankLastRow},
       {"a half-used last row", gridSheet(blankLastRow, 0, 10, kClear, kFigures), std::nullopt, blankLastRow},
       {"frames touching", gridSheet(touching, 0, 8, kClear, kTouchingFigures), std::nullopt, touching},
+      {"frames overlapping", overlapping, std::nullopt, GridGeometry{8, 1, 28, 40, 0, 0, 0, 0}},
       {"opaque frames edge to edge", gridSheet(fullFrames, 0, 13, kClear, kFullFrames), std::nullopt, fullFrames},
+      {"a strip wider than its cells", strip1990, std::nullopt, fullFrames},
+      {"opaque frames edge to edge, a grid", gridSheet(fullFrameGrid, 0, 16, kClear, kFullFrames), std::nullopt, fullFrameGrid},
   };
   for (const GuessCase& c : cases) {
     const GridGuess guess = guessGrid(c.sheet.view(), c.transparent);
