@@ -197,6 +197,7 @@ struct AppState {
   int gapX = 0;
   int gapY = 0;
   GridLead gridLead = CountsLead;
+  int noGridFound = 0;  // 1 while the split screen says that the last guess found no grid
   int typedDigit = -1;
   ActiveField activeField = NoField;
   int editing = 0;

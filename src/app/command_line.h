@@ -33,6 +33,7 @@ struct ExportArguments {
   const char* scale = nullptr;
   const char* name = nullptr;  // an atlas's animation from --grid
   bool allSetups = false;
+  bool guess = false;  // the grid read from the sheet, in place of --grid
   bool once = false;
 };
 

@@ -90,7 +90,7 @@ Status addAllSetups(const AtlasRequest& request, std::vector<AtlasAnimation>& an
 Status collectAnimations(const AtlasRequest& request, std::vector<AtlasAnimation>& animations, std::string& note) {
   if (request.allSetups) return addAllSetups(request, animations, note);
   if (request.setup) return addSavedSetup(request.setup, request, animations);
-  const Status used = useGrid(request.grid, request.order);
+  const Status used = request.guess ? useGuessedGrid(request.order, std::nullopt) : useGrid(request.grid, request.order);
   if (!used.ok()) return used;
   const std::string name =
       request.name.empty() ? fileNameStem(request.sheet) : request.name;

@@ -16,6 +16,7 @@ struct AtlasRequest {
   GridRequest grid;        // else the grid and its order
   std::vector<int> order;
   bool orderAll = false;  // every cell that shows something
+  bool guess = false;     // the grid read from the sheet in place of grid
   std::string name;  // the grid's animation; empty: the sheet's file name without extension
   int framesPerCell = 0;
   bool once = false;

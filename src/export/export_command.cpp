@@ -1,6 +1,8 @@
 #include "export/export_command.h"
 
 #include <climits>
+#include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -43,6 +45,7 @@ struct ExportSettings {
   GridRequest grid;
   std::vector<int> order;
   bool orderAll = false;  // every cell that shows something
+  bool guess = false;     // the grid read from the sheet
   int framesPerCell = kStartingFramesPerCell;
   int transparent[3] = {-1, -1, -1};
   ExportLook look;
@@ -96,8 +99,11 @@ Status readValues(const ExportArguments& arguments, ExportSettings& settings) {
   if (arguments.setup && !parseWholeNumber(arguments.setup, 1, INT_MAX, settings.setup)) {
     return refuse("--setup", arguments.setup, "an entry number from 1 is needed");
   }
-  if (arguments.grid) {
-    if (const Status read = readGrid(arguments, settings.grid); !read.ok()) return read;
+  settings.guess = arguments.guess;
+  if (arguments.grid || arguments.guess) {
+    if (arguments.grid) {
+      if (const Status read = readGrid(arguments, settings.grid); !read.ok()) return read;
+    }
     settings.orderAll = std::string_view(arguments.order) == "all";
     if (!settings.orderAll && !parseList(arguments.order, ',', 0, INT_MAX, settings.order)) {
       return refuse("--order", arguments.order, "cell numbers separated by commas, or all, are needed");
@@ -133,6 +139,12 @@ Status readValues(const ExportArguments& arguments, ExportSettings& settings) {
   return Status::success();
 }
 
+// The --transparent colour, when one is given.
+std::optional<std::uint32_t> keyedColour(const ExportSettings& settings) {
+  if (!settings.look.keyTransparent) return std::nullopt;
+  return kitColor(settings.transparent[0], settings.transparent[1], settings.transparent[2]);
+}
+
 int exportAnimation(const ExportFormat& format, const std::string& out, const std::string& sheet,
                     const ExportSettings& settings, bool once) {
   // As after a pick: graphics made from now on carry the colour.
@@ -144,7 +156,9 @@ int exportAnimation(const ExportFormat& format, const std::string& out, const st
   frames.once = once ? 1 : 0;
   Status result = loadExportSheet(sheet);
   if (result.ok()) {
-    result = settings.setup ? useSavedSetup(settings.setup) : useGrid(settings.grid, settings.order);
+    result = settings.setup ? useSavedSetup(settings.setup)
+             : settings.guess ? useGuessedGrid(settings.order, keyedColour(settings))
+                              : useGrid(settings.grid, settings.order);
   }
   if (result.ok()) result = cutExportCells();
   if (result.ok() && settings.orderAll) result = orderShownCells(settings.look.keyTransparent != 0);
@@ -167,6 +181,7 @@ int exportAtlasOutput(const ExportArguments& arguments, const ExportSettings& se
   request.grid = settings.grid;
   request.order = settings.order;
   request.orderAll = settings.orderAll;
+  request.guess = settings.guess;
   if (arguments.name) request.name = arguments.name;
   request.framesPerCell = settings.framesPerCell;
   request.once = arguments.once;

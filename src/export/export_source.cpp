@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "app/app_state.h"
 #include "kit/files.h"
@@ -100,6 +101,17 @@ Status useGrid(const GridRequest& request, const std::vector<int>& order) {
   for (size_t i = 0; i < order.size(); ++i) app.sequence[i] = order[i];
   app.sequenceCount = static_cast<int>(order.size());
   return Status::success();
+}
+
+Status useGuessedGrid(const std::vector<int>& order, std::optional<std::uint32_t> transparent) {
+  std::string why;
+  const std::optional<GridGeometry> guess = guessSheetGrid(*app.sheet, transparent, &why);
+  if (!guess) return Status::failure("--guess: no grid found in the sheet: " + why);
+  GridRequest request;
+  request.geometry = *guess;
+  request.sizeGiven = true;
+  request.written = "--guess";
+  return useGrid(request, order);
 }
 
 Status cutExportCells() {

@@ -4,6 +4,8 @@
 // Each fails with a reason that says where and what ("entry 2 is missing").
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ struct GridRequest {
 // Takes the grid and the order (cell numbers from 1, row by row); the cells
 // must be whole and at least 2 x 2 pixels, as the split screen requires.
 Status useGrid(const GridRequest& request, const std::vector<int>& order);
+// Takes the grid read from the sheet's own pixels (the transparent colour as
+// background when keyed) and the order, as useGrid does.
+Status useGuessedGrid(const std::vector<int>& order, std::optional<std::uint32_t> transparent);
 // Cuts the sheet into the cells of the split.
 Status cutExportCells();
 // Once cut, the order becomes every cell that shows something, row by row, up

@@ -1,5 +1,6 @@
 // SplitScreen: how many cells the sheet holds across and down.
 #include <algorithm>
+#include <optional>
 
 #include "app/app_state.h"
 #include "kit/kit.h"
@@ -22,6 +23,10 @@ constexpr int kLabelToFields = 18;
 // the separator between them here.
 constexpr int kPairStep = 71;
 constexpr int kSeparatorOffset = 54;
+// Below them the guess button and the line that says when it found no grid.
+constexpr int kGuessButtonY = 394;
+constexpr int kNoGridLineY = 420;
+constexpr int kGuessButtonId = 4;
 
 const char* text(int column) { return ScreenTextTable[SplitScreen][column]; }
 
@@ -145,6 +150,7 @@ void takeNext() {
   app.screen = OrderScreen;
   app.activeField = NoField;
   app.editing = 0;
+  app.noGridFound = 0;
   adoptCells(cells, count);
   if (app.setupLoadState == ApplyingSetup && app.loadedCellFlags) {
     for (int i = 0; i < count && i < app.loadedCellFlagCount; ++i) app.cells[i].flag = app.loadedCellFlags[i];
@@ -222,6 +228,28 @@ void drawSplitGrid(const GridGeometry& grid, int left, int top, int right, int b
   drawGridBands(grid.rows, grid.cellHeight, grid.offsetY, grid.gapY, sizeY, down, horizontal);
 }
 
+// The grid read from the sheet's own pixels fills the fields, nothing
+// following the other until the next edit; with no clear grid a line says so
+// and nothing changes. The transparent colour counts as background once one
+// has been picked.
+void guessFromSheet() {
+  const bool picked = app.pickedRed != 0 || app.pickedGreen != 0 || app.pickedBlue != 0;
+  const std::optional<std::uint32_t> transparent =
+      picked ? std::optional<std::uint32_t>(kitColor(app.pickedRed, app.pickedGreen, app.pickedBlue)) : std::nullopt;
+  const std::optional<GridGeometry> guess = guessSheetGrid(*app.sheet, transparent, nullptr);
+  app.noGridFound = guess ? 0 : 1;
+  if (!guess) return;
+  setCurrentGrid(*guess);
+  app.gridLead = GridAsGiven;
+  app.activeField = NoField;
+  app.editing = 0;
+}
+
+bool guessAsked() {
+  centreText(app.viewRight, 640, text(10));
+  return buttonClicked(text(10), app.anchorX, kGuessButtonY, kGuessButtonId) != 0 || wentDown(KitKeyG);
+}
+
 // Counts and cell size kept in step: the one set last leads.
 void keepGridInStep(const GridGeometry& before) {
   if (app.setupLoadState == ApplyingSetup) return;  // a loaded setup is cut as saved
@@ -253,8 +281,11 @@ void splitScreenLogic() {
     }
   }
   keepGridInStep(before);
+  if (app.activeField != NoField) app.noGridFound = 0;
+  if (guessAsked() && app.setupLoadState != ApplyingSetup) guessFromSheet();
   centreText(0, 640, text(8));
   if (buttonClicked(text(8), app.anchorX, 440, 2)) {
+    app.noGridFound = 0;
     app.screen = ConfirmScreen;
     app.subState = ConfirmEntered;
     return;
@@ -317,6 +348,9 @@ void splitScreenDraw() {
   drawScreenFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
   drawScreenFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
   drawGeometryLabels();
+  centreText(app.viewRight, 640, text(10));
+  drawButton(text(10), app.anchorX, kGuessButtonY);
+  if (app.noGridFound) drawCentredText(app.viewRight, 640, text(11), kNoGridLineY, app.colorRed);
   const int x1 = geometryColumnLeft();
   centreText(0, 640, text(6));
   drawButton(text(6), app.anchorX, 380);

@@ -181,6 +181,41 @@ TEST(GridFields, MarginsAndGapsAreMarkedRed) {
   EXPECT_EQ(shot.rgb(left + 33 * 7 + 16, top + 33 + 16), tileColour(15) & 0xFFFFFF) << "inside tile 16";
 }
 
+// --- read from the sheet ----------------------------------------------------------
+
+// "推測する" (64 px) centred over [viewRight, 640) at y 394.
+std::string clickGuess(const View& view) { return click(view.right + (640 - view.right) / 2, 400); }
+
+TEST(GridGuessed, TheButtonAndTheGKeyFillTheFieldsFromTheSheet) {
+  for (const std::string& ask : {std::string("tap g\n"), clickGuess(kView)}) {
+    Fixture f;
+    ReplayResult r = f.run(setCounts(2, 2) + ask + "state\n" + kNext + "state\n");
+    ASSERT_EQ(r.states.size(), 2u) << ask;
+    EXPECT_EQ(describe(geometryOf(r.states[0])), describe({8, 4, 32, 32, 1, 1, 1, 1})) << ask;
+    EXPECT_EQ(r.states[1]["screen"], 3) << ask;
+    EXPECT_EQ(r.states[1]["cellCount"], 32) << ask;
+    EXPECT_EQ(r.states[1]["cellSize"], nlohmann::json::array({32, 32})) << ask;
+  }
+}
+
+// A sheet of one colour shows no grid: the fields stay, a red line says so.
+TEST(GridGuessed, NoGridChangesNothingAndSaysSo) {
+  TempDir dir;
+  writePng(dir.file("flat.png"), solidPixels(100, 50, 0xFF10C020));
+  const View view = viewFor(100, 50);
+  ReplayResult r = runReplay("drop flat.png\nframe 2\n" + click(260, 385) + "frame\nstate\n" + clickGuess(view) +
+                                 kPark + "state\nshot none.png\n",
+                             dir.path);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(r.states.size(), 2u);
+  EXPECT_EQ(describe(geometryOf(r.states[1])), describe(geometryOf(r.states[0])));
+  const Pixels shot = readPngFile(dir.file("none.png"));
+  int red = 0;
+  for (int y = 420; y < 437; ++y)
+    for (int x = view.right; x < 640; ++x) red += shot.rgb(x, y) == 0xFF0000u;
+  EXPECT_GT(red, 20) << "the line saying that no grid was found";
+}
+
 // --- saved and loaded -------------------------------------------------------------
 
 // The list as a reader that follows the list file's words alone reads it: four
@@ -413,6 +448,32 @@ TEST(GridExport, SavedGeometryReachesEveryOutput) {
   const nlohmann::json atlas = nlohmann::json::parse(readFile(f.dir.file("all.json")));
   EXPECT_EQ(atlas["frames"]["0"]["frame"], (nlohmann::json{{"x", 34}, {"y", 34}, {"w", 32}, {"h", 32}}));
   EXPECT_EQ(atlas["frames"]["1"]["frame"], (nlohmann::json{{"x", 1}, {"y", 1}, {"w", 32}, {"h", 32}}));
+}
+
+// One line turns the sheet into an animation of its tiles.
+TEST(GridExport, GuessAndOrderAllInOneLine) {
+  Fixture f;
+  std::string err;
+  ASSERT_EQ(runExport({"strip.png", "tiles.png", "--guess", "--order", "all"}, f.dir.path, &err), 0) << err;
+  const Pixels strip = readPngFile(f.dir.file("strip.png"));
+  ASSERT_EQ(strip.width, 30 * 32);
+  ASSERT_EQ(strip.height, 32);
+  const Pixels sheet = tileset();
+  for (int n = 0; n < 30; ++n) {
+    EXPECT_TRUE(samePixels(crop(sheet, 1 + n % 8 * 33, 1 + n / 8 * 33, 32, 32), crop(strip, n * 32, 0, 32, 32)))
+        << "tile " << n + 1;
+  }
+}
+
+TEST(GridExport, GuessWithoutAGridWritesNothing) {
+  TempDir dir;
+  writePng(dir.file("flat.png"), solidPixels(100, 50, 0xFF10C020));
+  std::string err;
+  EXPECT_EQ(runExport({"out.gif", "flat.png", "--guess", "--order", "1"}, dir.path, &err), 1);
+  EXPECT_NE(err.find("--guess"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.gif")));
+  EXPECT_EQ(runExport({"out.gif", "flat.png", "--guess", "--grid", "2x1", "--order", "1"}, dir.path, &err), 2);
+  EXPECT_NE(err.find("--guess takes the place"), std::string::npos) << err;
 }
 
 TEST(GridExport, BadGeometryWritesNothing) {
