@@ -35,7 +35,7 @@ int main() {
   // The cut alone, timed as "次へ" runs it.
   const long long before = residentBytes();
   double start = nowMs();
-  ImageEntry* cells = sliceSheet(*app.sheet, kCount, kCount, app.sheet->sizeX, app.sheet->sizeY);
+  ImageEntry* cells = sliceSheet(*app.sheet, defaultGeometry(kCount, kCount, app.sheet->sizeX, app.sheet->sizeY));
   const double sliceMs = nowMs() - start;
   const long long cellBytes = residentBytes() - before;
   adoptCells(cells, kCount * kCount);

@@ -6,6 +6,7 @@
 
 #include "app/follow_state.h"
 #include "kit/kit.h"
+#include "sheet/grid_rules.h"
 
 enum ScreenId : int {
   DropScreen = 0,
@@ -64,11 +65,18 @@ enum LoadSubState : int {
 // they are entered with this.
 constexpr int kNoSubState = 0;
 
-// activeField: the split count field being edited.
+// activeField: the split screen's number field being edited: the counts,
+// then the cell size, the offset and the gap, each across and down.
 enum ActiveField : int {
   NoField = 0,
   AcrossField = 1,
   DownField = 2,
+  CellWidthField = 3,
+  CellHeightField = 4,
+  OffsetXField = 5,
+  OffsetYField = 6,
+  GapXField = 7,
+  GapYField = 8,
 };
 
 // replaceMode: which image ReinsertScreen takes in the sheet's place.
@@ -180,6 +188,16 @@ struct AppState {
   int viewBottom = 0;
   int cols = 1;
   int rows = 1;
+  // The rest of the grid geometry (sheet/grid_geometry.h), and which of counts
+  // and cell size the other follows.
+  int cellWidth = 0;
+  int cellHeight = 0;
+  int offsetX = 0;
+  int offsetY = 0;
+  int gapX = 0;
+  int gapY = 0;
+  GridLead gridLead = CountsLead;
+  int noGridFound = 0;  // 1 while the split screen says that the last guess found no grid
   int typedDigit = -1;
   ActiveField activeField = NoField;
   int editing = 0;

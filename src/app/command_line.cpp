@@ -21,7 +21,9 @@ const char kExportSynopsis[] =
     "              [--frames-per-cell N] [--transparent R,G,B]\n"
     "              [--background none|black|white] [--scale N] [--once]\n"
     "       kavrin --export OUT.json SHEET (--setup K | --all-setups | --grid COLSxROWS --order N,...)\n"
-    "              [--frames-per-cell N] [--name NAME] [--once]\n";
+    "              [--frames-per-cell N] [--name NAME] [--once]\n"
+    "              --grid also with [--cell WxH] [--offset X,Y] [--gap X,Y]; --order all;\n"
+    "              --guess in place of --grid and its options\n";
 const char kInformationSynopsis[] = "kavrin --help | --version\n";
 const char* const kSynopses[] = {kWindowSynopsis, kReplaySynopsis, kExportSynopsis, kInformationSynopsis};
 
@@ -44,7 +46,15 @@ const char kOptionsHelp[] =
     "    --setup K              the cells of entry K of the saved list (1 = newest)\n"
     "    --all-setups           .json: one animation per saved setup of SHEET's size\n"
     "    --grid COLSxROWS       the cells across and down, with\n"
-    "    --order N,...          the cells to play, numbered from 1 (at most 108)\n"
+    "    --order N,...|all      the cells to play, numbered from 1 row by row (at\n"
+    "                           most 108); all: every cell not wholly transparent\n"
+    "    --cell WxH             with --grid: the cell size in pixels (by default the\n"
+    "                           largest that the counts fit)\n"
+    "    --offset X,Y           with --grid: the margin before the first cell\n"
+    "    --gap X,Y              with --grid: the pixels between neighbouring cells\n"
+    "    --guess                the grid read from SHEET's own pixels, in place of\n"
+    "                           --grid and its options\n"
+
     "    --frames-per-cell N    60 Hz frames each cell shows (1 to 60)\n"
     "    --transparent R,G,B    this colour becomes transparent\n"
     "    --background none|black|white\n"
@@ -132,6 +142,10 @@ const Option kOptions[] = {
     {"--setup", kExportGrammar, true, keepExportValue<&ExportArguments::setup>, nullptr},
     {"--grid", kExportGrammar, true, keepExportValue<&ExportArguments::grid>, nullptr},
     {"--order", kExportGrammar, true, keepExportValue<&ExportArguments::order>, nullptr},
+    {"--cell", kExportGrammar, true, keepExportValue<&ExportArguments::cell>, nullptr},
+    {"--offset", kExportGrammar, true, keepExportValue<&ExportArguments::offset>, nullptr},
+    {"--gap", kExportGrammar, true, keepExportValue<&ExportArguments::gap>, nullptr},
+    {"--guess", kExportGrammar, false, setExportFlag<&ExportArguments::guess>, nullptr},
     {"--frames-per-cell", kExportGrammar, true, keepExportValue<&ExportArguments::framesPerCell>, nullptr},
     {"--transparent", kExportGrammar, true, keepExportValue<&ExportArguments::transparent>, nullptr},
     {"--background", kExportGrammar, true, keepExportValue<&ExportArguments::background>, nullptr},
@@ -188,12 +202,17 @@ Status checkProgramLine(CommandLine& line, int) {
 Status checkExportLine(CommandLine& line, int operandCount) {
   const ExportArguments& arguments = line.exportArguments;
   if (operandCount != 2) return Status::failure("OUT and SHEET are needed, and nothing else besides options");
+  const bool gridOptions = arguments.cell || arguments.offset || arguments.gap;
   const int sources = (arguments.setup ? 1 : 0) + (arguments.allSetups ? 1 : 0) +
-                      (arguments.grid || arguments.order ? 1 : 0);
-  if (sources > 1) return Status::failure("--setup, --all-setups and --grid/--order exclude each other");
+                      (arguments.grid || gridOptions || arguments.guess || arguments.order ? 1 : 0);
+  if (sources > 1) return Status::failure("--setup, --all-setups and --grid/--guess with --order exclude each other");
   if (sources == 0) return Status::failure("--setup or --grid with --order is needed");
-  if (!arguments.setup && !arguments.allSetups && !(arguments.grid && arguments.order)) {
-    return Status::failure("--grid and --order go together");
+  if (arguments.guess && (arguments.grid || gridOptions)) {
+    return Status::failure("--guess takes the place of --grid, --cell, --offset and --gap");
+  }
+  if (gridOptions && !arguments.grid) return Status::failure("--cell, --offset and --gap go with --grid");
+  if (!arguments.setup && !arguments.allSetups && !((arguments.grid || arguments.guess) && arguments.order)) {
+    return Status::failure("--grid (or --guess) and --order go together");
   }
   if (isAtlasOutput(arguments.out)) {
     if (arguments.transparent || arguments.background || arguments.scale) {

@@ -23,6 +23,9 @@ struct ExportArguments {
   const char* sheet = nullptr;
   const char* setup = nullptr;
   const char* grid = nullptr;
+  const char* cell = nullptr;    // with --grid: WxH
+  const char* offset = nullptr;  // with --grid: X,Y
+  const char* gap = nullptr;     // with --grid: X,Y
   const char* order = nullptr;
   const char* framesPerCell = nullptr;
   const char* transparent = nullptr;
@@ -30,6 +33,7 @@ struct ExportArguments {
   const char* scale = nullptr;
   const char* name = nullptr;  // an atlas's animation from --grid
   bool allSetups = false;
+  bool guess = false;  // the grid read from the sheet, in place of --grid
   bool once = false;
 };
 

@@ -31,6 +31,11 @@ const std::map<std::string, int>& keyNames() {
       {"9", KitKey9},           {"0", KitKey0},         {"kp7", KitKeyPad7},            {"kp8", KitKeyPad8},
       {"kp9", KitKeyPad9},      {"kp4", KitKeyPad4},    {"kp5", KitKeyPad5},            {"kp6", KitKeyPad6},
       {"kp1", KitKeyPad1},      {"kp2", KitKeyPad2},    {"kp3", KitKeyPad3},            {"kp0", KitKeyPad0},
+      {"a", KitKeyA}, {"b", KitKeyB}, {"c", KitKeyC}, {"d", KitKeyD}, {"e", KitKeyE}, {"f", KitKeyF},
+      {"g", KitKeyG}, {"h", KitKeyH}, {"i", KitKeyI}, {"j", KitKeyJ}, {"k", KitKeyK}, {"l", KitKeyL},
+      {"m", KitKeyM}, {"n", KitKeyN}, {"o", KitKeyO}, {"p", KitKeyP}, {"q", KitKeyQ}, {"r", KitKeyR},
+      {"s", KitKeyS}, {"t", KitKeyT}, {"u", KitKeyU}, {"v", KitKeyV}, {"w", KitKeyW}, {"x", KitKeyX},
+      {"y", KitKeyY}, {"z", KitKeyZ}, {"shift", KitKeyLeftShift},
   };
   return names;
 }

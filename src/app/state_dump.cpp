@@ -111,6 +111,15 @@ void putInputAndKit(Json& j) {
   j["dropsAccepted"] = kitDropsAccepted();
 }
 
+void putGrid(Json& j) {
+  j["cellWidth"] = app.cellWidth;
+  j["cellHeight"] = app.cellHeight;
+  j["offsetX"] = app.offsetX;
+  j["offsetY"] = app.offsetY;
+  j["gapX"] = app.gapX;
+  j["gapY"] = app.gapY;
+}
+
 void putLanguage(Json& j) { j["lang"] = languageCode(screenLanguage()); }
 
 void putFollow(Json& j) {
@@ -134,6 +143,7 @@ std::string stateDumpLine(long long framesRun) {
   putInputAndKit(j);
   putLanguage(j);
   putFollow(j);
+  putGrid(j);
   // Paths are bytes as the system gave them: those that are not UTF-8 show as U+FFFD.
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

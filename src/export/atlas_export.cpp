@@ -38,6 +38,7 @@ Status addAnimation(const std::string& name, const AtlasRequest& request, std::v
   animation.framesPerCell = request.framesPerCell;
   animation.once = request.once;
   Status result = cutExportCells();
+  if (result.ok() && request.orderAll && !request.setup && !request.allSetups) result = orderShownCells(false);
   if (result.ok()) result = playedRects(animation.frames);
   if (result.ok()) animations.push_back(animation);
   return result;
@@ -89,7 +90,7 @@ Status addAllSetups(const AtlasRequest& request, std::vector<AtlasAnimation>& an
 Status collectAnimations(const AtlasRequest& request, std::vector<AtlasAnimation>& animations, std::string& note) {
   if (request.allSetups) return addAllSetups(request, animations, note);
   if (request.setup) return addSavedSetup(request.setup, request, animations);
-  const Status used = useGrid(request.cols, request.rows, request.order);
+  const Status used = request.guess ? useGuessedGrid(request.order, std::nullopt) : useGrid(request.grid, request.order);
   if (!used.ok()) return used;
   const std::string name =
       request.name.empty() ? fileNameStem(request.sheet) : request.name;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "export/export_source.h"
 #include "kit/status.h"
 
 struct AtlasRequest {
@@ -12,9 +13,10 @@ struct AtlasRequest {
   std::string sheet;
   int setup = 0;           // a saved entry (1 = newest), or 0
   bool allSetups = false;  // every saved entry of the sheet's size
-  int cols = 0;            // else the grid and its order
-  int rows = 0;
+  GridRequest grid;        // else the grid and its order
   std::vector<int> order;
+  bool orderAll = false;  // every cell that shows something
+  bool guess = false;     // the grid read from the sheet in place of grid
   std::string name;  // the grid's animation; empty: the sheet's file name without extension
   int framesPerCell = 0;
   bool once = false;

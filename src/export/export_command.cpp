@@ -1,6 +1,8 @@
 #include "export/export_command.h"
 
 #include <climits>
+#include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -40,31 +42,71 @@ bool parseList(std::string_view text, char separator, int low, int high, std::ve
 
 struct ExportSettings {
   int setup = 0;
-  int cols = 0;
-  int rows = 0;
+  GridRequest grid;
   std::vector<int> order;
+  bool orderAll = false;  // every cell that shows something
+  bool guess = false;     // the grid read from the sheet
   int framesPerCell = kStartingFramesPerCell;
   int transparent[3] = {-1, -1, -1};
   ExportLook look;
 };
 
+Status refuseValue(const char* option, const char* value, const char* needed) {
+  return Status::failure(std::string(option) + " " + value + ": " + needed);
+}
+
+// Two whole numbers of 0 to high parted by separator, into first and second.
+bool readPair(const char* text, char separator, int high, int& first, int& second) {
+  std::vector<int> values;
+  if (!parseList(text, separator, 0, high, values) || values.size() != 2) return false;
+  first = values[0];
+  second = values[1];
+  return true;
+}
+
+// --grid and the options that go with it.
+Status readGrid(const ExportArguments& arguments, GridRequest& request) {
+  GridGeometry& grid = request.geometry;
+  request.written = std::string("--grid ") + arguments.grid;
+  if (!readPair(arguments.grid, 'x', INT_MAX, grid.cols, grid.rows)) {
+    return refuseValue("--grid", arguments.grid, "COLSxROWS is needed, as 4x2");
+  }
+  if (arguments.cell) {
+    if (!readPair(arguments.cell, 'x', INT_MAX, grid.cellWidth, grid.cellHeight)) {
+      return refuseValue("--cell", arguments.cell, "WxH in pixels is needed, as 32x32");
+    }
+    request.sizeGiven = true;
+    request.written += std::string(" --cell ") + arguments.cell;
+  }
+  if (arguments.offset) {
+    if (!readPair(arguments.offset, ',', INT_MAX, grid.offsetX, grid.offsetY)) {
+      return refuseValue("--offset", arguments.offset, "X,Y in pixels from 0 is needed, as 1,1");
+    }
+    request.written += std::string(" --offset ") + arguments.offset;
+  }
+  if (arguments.gap) {
+    if (!readPair(arguments.gap, ',', INT_MAX, grid.gapX, grid.gapY)) {
+      return refuseValue("--gap", arguments.gap, "X,Y in pixels from 0 is needed, as 1,1");
+    }
+    request.written += std::string(" --gap ") + arguments.gap;
+  }
+  return Status::success();
+}
+
 // Checks every option's value; a failure names the option.
 Status readValues(const ExportArguments& arguments, ExportSettings& settings) {
-  const auto refuse = [](const char* option, const char* value, const char* needed) {
-    return Status::failure(std::string(option) + " " + value + ": " + needed);
-  };
+  const auto refuse = refuseValue;
   if (arguments.setup && !parseWholeNumber(arguments.setup, 1, INT_MAX, settings.setup)) {
     return refuse("--setup", arguments.setup, "an entry number from 1 is needed");
   }
-  if (arguments.grid) {
-    std::vector<int> split;
-    if (!parseList(arguments.grid, 'x', 0, INT_MAX, split) || split.size() != 2) {
-      return refuse("--grid", arguments.grid, "COLSxROWS is needed, as 4x2");
+  settings.guess = arguments.guess;
+  if (arguments.grid || arguments.guess) {
+    if (arguments.grid) {
+      if (const Status read = readGrid(arguments, settings.grid); !read.ok()) return read;
     }
-    settings.cols = split[0];
-    settings.rows = split[1];
-    if (!parseList(arguments.order, ',', 0, INT_MAX, settings.order)) {
-      return refuse("--order", arguments.order, "cell numbers separated by commas are needed");
+    settings.orderAll = std::string_view(arguments.order) == "all";
+    if (!settings.orderAll && !parseList(arguments.order, ',', 0, INT_MAX, settings.order)) {
+      return refuse("--order", arguments.order, "cell numbers separated by commas, or all, are needed");
     }
     if (settings.order.size() > static_cast<size_t>(kMaxSequenceEntries)) {
       return refuse("--order", arguments.order, "at most 108 entries are played");
@@ -97,6 +139,12 @@ Status readValues(const ExportArguments& arguments, ExportSettings& settings) {
   return Status::success();
 }
 
+// The --transparent colour, when one is given.
+std::optional<std::uint32_t> keyedColour(const ExportSettings& settings) {
+  if (!settings.look.keyTransparent) return std::nullopt;
+  return kitColor(settings.transparent[0], settings.transparent[1], settings.transparent[2]);
+}
+
 int exportAnimation(const ExportFormat& format, const std::string& out, const std::string& sheet,
                     const ExportSettings& settings, bool once) {
   // As after a pick: graphics made from now on carry the colour.
@@ -108,9 +156,12 @@ int exportAnimation(const ExportFormat& format, const std::string& out, const st
   frames.once = once ? 1 : 0;
   Status result = loadExportSheet(sheet);
   if (result.ok()) {
-    result = settings.setup ? useSavedSetup(settings.setup) : useGrid(settings.cols, settings.rows, settings.order);
+    result = settings.setup ? useSavedSetup(settings.setup)
+             : settings.guess ? useGuessedGrid(settings.order, keyedColour(settings))
+                              : useGrid(settings.grid, settings.order);
   }
   if (result.ok()) result = cutExportCells();
+  if (result.ok() && settings.orderAll) result = orderShownCells(settings.look.keyTransparent != 0);
   if (result.ok()) result = buildExportFrames(settings.look, frames);
   if (result.ok()) result = writeExportOutput(format, frames, out);
   if (result.ok() && format.note) {
@@ -127,9 +178,10 @@ int exportAtlasOutput(const ExportArguments& arguments, const ExportSettings& se
   request.sheet = arguments.sheet;
   request.setup = settings.setup;
   request.allSetups = arguments.allSetups;
-  request.cols = settings.cols;
-  request.rows = settings.rows;
+  request.grid = settings.grid;
   request.order = settings.order;
+  request.orderAll = settings.orderAll;
+  request.guess = settings.guess;
   if (arguments.name) request.name = arguments.name;
   request.framesPerCell = settings.framesPerCell;
   request.once = arguments.once;

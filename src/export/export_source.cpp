@@ -2,17 +2,36 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "app/app_state.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "playback/setup_list.h"
 #include "sheet/cells.h"
+#include "sheet/grid_rules.h"
 #include "sheet/intake.h"
 
 namespace {
 
 std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// Whether a cell shows nothing: every pixel fully transparent, or of the
+// transparent colour when that is keyed out.
+bool cellShowsNothing(const ImageEntry& cell, bool keyTransparent) {
+  const std::uint32_t* pixels = nullptr;
+  int stride = 0;
+  KitColor transparent = 0;
+  if (kitGraphicView(cell.handle, &pixels, &stride, &transparent) != 0) return false;
+  for (int y = 0; y < cell.sizeY; ++y) {
+    const std::uint32_t* row = pixels + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < cell.sizeX; ++x) {
+      const bool keyed = keyTransparent && (row[x] & 0xFFFFFF) == transparent;
+      if ((row[x] >> 24) != 0 && !keyed) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -53,14 +72,21 @@ Status useSavedSetup(int k) {
   return Status::success();
 }
 
-Status useGrid(int cols, int rows, const std::vector<int>& order) {
-  const std::string grid = "--grid " + sizeText(cols, rows);
+Status useGrid(const GridRequest& request, const std::vector<int>& order) {
+  GridGeometry grid = request.geometry;
+  const int cols = grid.cols, rows = grid.rows;
   if (cols < 1 || rows < 1 || cols > kMaxSplit || rows > kMaxSplit) {
-    return Status::failure(grid + ": the sheet is split 1 to " + std::to_string(kMaxSplit) + " cells across and down");
+    return Status::failure(request.written + ": the sheet is split 1 to " + std::to_string(kMaxSplit) +
+                           " cells across and down");
   }
-  if (app.sheet->sizeX / cols < 2 || app.sheet->sizeY / rows < 2) {
-    return Status::failure(grid + ": cells of the " + sizeText(app.sheet->sizeX, app.sheet->sizeY) +
+  const int sizeX = app.sheet->sizeX, sizeY = app.sheet->sizeY;
+  if (!request.sizeGiven) grid = keptInStep(grid, CountsLead, sizeX, sizeY);
+  if (grid.cellWidth < 2 || grid.cellHeight < 2) {
+    return Status::failure(request.written + ": cells of the " + sizeText(sizeX, sizeY) +
                            " sheet would be smaller than 2x2 pixels");
+  }
+  if (!cutsWholeCells(grid, sizeX, sizeY)) {
+    return Status::failure(request.written + ": the cells reach past the " + sizeText(sizeX, sizeY) + " sheet");
   }
   const int cellTotal = cols * rows;
   for (int cell : order) {
@@ -69,19 +95,41 @@ Status useGrid(int cols, int rows, const std::vector<int>& order) {
                              " grid (cells 1 to " + std::to_string(cellTotal) + ")");
     }
   }
-  app.cols = cols;
-  app.rows = rows;
+  setCurrentGrid(grid);
+  app.gridLead = request.sizeGiven ? GridAsGiven : CountsLead;
   std::memset(app.sequence, 0, sizeof app.sequence);
   for (size_t i = 0; i < order.size(); ++i) app.sequence[i] = order[i];
   app.sequenceCount = static_cast<int>(order.size());
   return Status::success();
 }
 
+Status useGuessedGrid(const std::vector<int>& order, std::optional<std::uint32_t> transparent) {
+  std::string why;
+  const std::optional<GridGeometry> guess = guessSheetGrid(*app.sheet, transparent, &why);
+  if (!guess) return Status::failure("--guess: no grid found in the sheet: " + why);
+  GridRequest request;
+  request.geometry = *guess;
+  request.sizeGiven = true;
+  request.written = "--guess";
+  return useGrid(request, order);
+}
+
 Status cutExportCells() {
   const int count = app.cols * app.rows;
-  ImageEntry* cells = sliceSheet(*app.sheet, app.cols, app.rows, app.sheet->sizeX, app.sheet->sizeY);
+  ImageEntry* cells = sliceSheet(*app.sheet, currentGrid());
   if (!cells) return Status::failure("not enough memory for " + std::to_string(count) + " cells");
   adoptCells(cells, count);
+  return Status::success();
+}
+
+Status orderShownCells(bool keyTransparent) {
+  std::memset(app.sequence, 0, sizeof app.sequence);
+  int count = 0;
+  for (int i = 0; i < cellCount() && count < kMaxSequenceEntries; ++i) {
+    if (!cellShowsNothing(app.cells[i], keyTransparent)) app.sequence[count++] = i + 1;
+  }
+  app.sequenceCount = count;
+  if (count == 0) return Status::failure("--order all: every cell of the sheet is empty");
   return Status::success();
 }
 

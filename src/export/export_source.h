@@ -4,10 +4,13 @@
 // Each fails with a reason that says where and what ("entry 2 is missing").
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/status.h"
+#include "sheet/grid_geometry.h"
 
 // Loads the sheet as a file dropped on the window is loaded; its graphics
 // carry the kit's transparent colour in force at the time.
@@ -15,10 +18,25 @@ Status loadExportSheet(const std::string& path);
 // Takes the split and order of list entry k (1 = newest), which must be for a
 // sheet of this size.
 Status useSavedSetup(int k);
-// Takes the split and the order (cell numbers from 1, row by row) as given;
-// cells must be at least 2 x 2 pixels, as the split screen requires.
-Status useGrid(int cols, int rows, const std::vector<int>& order);
+// A grid as the command line gives it: the counts, offset and gap, and the
+// cell size when given (else the largest that the counts fit).
+struct GridRequest {
+  GridGeometry geometry;
+  bool sizeGiven = false;
+  // Its options as written, for messages.
+  std::string written;
+};
+// Takes the grid and the order (cell numbers from 1, row by row); the cells
+// must be whole and at least 2 x 2 pixels, as the split screen requires.
+Status useGrid(const GridRequest& request, const std::vector<int>& order);
+// Takes the grid read from the sheet's own pixels (the transparent colour as
+// background when keyed) and the order, as useGrid does.
+Status useGuessedGrid(const std::vector<int>& order, std::optional<std::uint32_t> transparent);
 // Cuts the sheet into the cells of the split.
 Status cutExportCells();
+// Once cut, the order becomes every cell that shows something, row by row, up
+// to 108: cells wholly transparent, or (keyTransparent) wholly of the
+// transparent colour, are left out. Fails when all are.
+Status orderShownCells(bool keyTransparent);
 // Releases the sheet, its cells and the loaded setup.
 void releaseExportSource();

@@ -69,6 +69,17 @@ enum KitKey {
   KitKeyDown = 0xD0,
   KitKeyDelete = 0xD3,
 };
+// The letter keys and the two Shift keys, named by where they sit on the keyboard.
+enum KitLetterKey {
+  KitKeyQ = 0x10, KitKeyW = 0x11, KitKeyE = 0x12, KitKeyR = 0x13, KitKeyT = 0x14,
+  KitKeyY = 0x15, KitKeyU = 0x16, KitKeyI = 0x17, KitKeyO = 0x18, KitKeyP = 0x19,
+  KitKeyA = 0x1E, KitKeyS = 0x1F, KitKeyD = 0x20, KitKeyF = 0x21, KitKeyG = 0x22,
+  KitKeyH = 0x23, KitKeyJ = 0x24, KitKeyK = 0x25, KitKeyL = 0x26,
+  KitKeyZ = 0x2C, KitKeyX = 0x2D, KitKeyC = 0x2E, KitKeyV = 0x2F, KitKeyB = 0x30,
+  KitKeyN = 0x31, KitKeyM = 0x32,
+  KitKeyLeftShift = 0x2A,
+  KitKeyRightShift = 0x36,
+};
 enum { KitMouseLeft = 1, KitMouseRight = 2 };
 int kitGetMouseButtons();
 int kitGetMousePosition(int* x, int* y);

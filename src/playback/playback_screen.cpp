@@ -77,8 +77,7 @@ void startOver() {
   freeCells();
   for (int& slot : app.sequence) slot = 0;
   app.sequenceCount = 0;
-  app.cols = 1;
-  app.rows = 1;
+  useDefaultGrid(1, 1, 0, 0);
   if (app.softImage != 0) kitDeletePixelImage(app.softImage);
   app.softImage = 0;
 }

@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "kit/encoding.h"
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "playback/grid_tail.h"
+#include "sheet/cells.h"
+#include "sheet/grid_rules.h"
 
 namespace {
 
@@ -262,8 +266,33 @@ int skipLines(ListReader& reader, long count) {
   return 0;
 }
 
-// The header line, the name line and the four number lines of an entry.
-int readEntryTop(ListReader& reader, SavedSet& set) {
+// The grid geometry an entry's rows line may carry after its down count.
+struct EntryGrid {
+  bool given = false;
+  bool readable = false;
+  GridGeometry geometry;
+};
+
+// The rows line parted after its first word: the count is read as the other
+// number lines are, and what follows the blank, if anything, is the grid tail.
+int readRowsLine(const LineBuffer& line, char* digits, EntryGrid* grid) {
+  size_t end = 0;
+  while (end < line.length && isBlank(line.text[end])) ++end;
+  while (end < line.length && !isBlank(line.text[end])) ++end;
+  size_t tail = end;
+  while (tail < line.length && isBlank(line.text[tail])) ++tail;
+  const LineBuffer count{line.text, line.capacity, end};
+  if (readNumberLine(count, 3, kMaxSplit, digits)) return 1;
+  if (grid && tail < line.length) {
+    grid->given = true;
+    grid->readable = readGridTail(std::string_view(line.text + tail, line.length - tail), grid->geometry);
+  }
+  return 0;
+}
+
+// The header line, the name line and the four number lines of an entry; the
+// rows line's grid tail into grid when it is not null.
+int readEntryTop(ListReader& reader, SavedSet& set, EntryGrid* grid = nullptr) {
   if (nextLine(reader) || !isHeader(reader.line)) return 1;
   if (nextLine(reader)) return 1;
   keepText(set.name, reader.line);
@@ -276,12 +305,11 @@ int readEntryTop(ListReader& reader, SavedSet& set) {
       {set.sizeXText, sizeof set.sizeXText - 1, kMaxSize},
       {set.sizeYText, sizeof set.sizeYText - 1, kMaxSize},
       {set.colsText, sizeof set.colsText - 1, kMaxSplit},
-      {set.rowsText, sizeof set.rowsText - 1, kMaxSplit},
   };
   for (const NumberField& field : fields) {
     if (nextLine(reader) || readNumberLine(reader.line, field.maxDigits, field.high, field.digits)) return 1;
   }
-  return 0;
+  return nextLine(reader) || readRowsLine(reader.line, set.rowsText, grid) ? 1 : 0;
 }
 
 // A whole entry as the list shows it; the sequence and flags lines are skipped.
@@ -385,12 +413,23 @@ int parseFlags(const LineBuffer& line, long cellTotal, int** flags) {
 // new array when flags is not null.
 struct CheckedEntry {
   SavedSet row{};
+  EntryGrid grid;
   int sequence[kSequenceSlots] = {};
   int sequenceCount = 0;
 };
 
+// A grid tail must read and cut the entry's sheet into whole cells.
+bool gridFits(const CheckedEntry& entry) {
+  if (!entry.grid.given) return true;
+  GridGeometry grid = entry.grid.geometry;
+  grid.cols = std::atoi(entry.row.colsText);
+  grid.rows = std::atoi(entry.row.rowsText);
+  return entry.grid.readable &&
+         cutsWholeCells(grid, std::atoi(entry.row.sizeXText), std::atoi(entry.row.sizeYText));
+}
+
 int readCheckedEntry(ListReader& reader, CheckedEntry& entry, int** flags) {
-  if (readEntryTop(reader, entry.row)) return 1;
+  if (readEntryTop(reader, entry.row, &entry.grid) || !gridFits(entry)) return 1;
   const long cellTotal = std::atol(entry.row.colsText) * std::atol(entry.row.rowsText);
   if (nextLine(reader) || parseSequence(reader.line, cellTotal, entry.sequence, entry.sequenceCount)) return 1;
   int* read = nullptr;
@@ -491,7 +530,9 @@ void writeSetupEntry(std::FILE* file) {
   const ImageEntry& sheet = *app.sheet;
   std::fprintf(file, "%s\n", kHeaderLine);
   writeTextLine(file, sheet.name, sizeof sheet.name);
-  std::fprintf(file, "%d\n%d\n%d\n%d\n", sheet.sizeX, sheet.sizeY, app.cols, app.rows);
+  std::fprintf(file, "%d\n%d\n%d\n%d", sheet.sizeX, sheet.sizeY, app.cols, app.rows);
+  if (!currentGridIsDefault(sheet.sizeX, sheet.sizeY)) std::fprintf(file, " %s", gridTailText(currentGrid()).c_str());
+  std::fputc('\n', file);
 
   char sequenceLine[kSequenceSlots * 11];
   char* end = sequenceLine;
@@ -633,8 +674,15 @@ int readChosenSetup(int k) {
     std::free(flags);
     return 1;
   }
-  app.cols = app.chosenCols;
-  app.rows = app.chosenRows;
+  if (entry.grid.given) {
+    GridGeometry grid = entry.grid.geometry;
+    grid.cols = app.chosenCols;
+    grid.rows = app.chosenRows;
+    setCurrentGrid(grid);
+    app.gridLead = GridAsGiven;
+  } else {
+    useDefaultGrid(app.chosenCols, app.chosenRows, app.chosenSizeX, app.chosenSizeY);
+  }
   std::memcpy(app.sequence, entry.sequence, sizeof entry.sequence);
   app.sequenceCount = entry.sequenceCount;
   std::free(app.loadedCellFlags);

@@ -1,9 +1,11 @@
 #include "sheet/cells.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "kit/kit.h"
 #include "kit/memory.h"
+#include "sheet/grid_guess.h"
 
 namespace {
 
@@ -16,23 +18,76 @@ ImageEntry* allocateRecords(size_t count) {
   return records;
 }
 
+// Why a guess found no grid, for a message.
+std::string gridGuessProblemText(GridGuessProblem problem) {
+  switch (problem) {
+    case GridGuessProblem::NothingDrawn: return "every pixel is background";
+    case GridGuessProblem::NoRepeatingCells: return "nothing repeats across or down";
+    case GridGuessProblem::None: break;
+  }
+  return "the cells it shows do not fit the sheet whole";
+}
+
 }  // namespace
 
-ImageEntry* sliceSheet(const ImageEntry& sheet, int cols, int rows, int width, int height) {
-  const int cellWidth = width / cols;
-  const int cellHeight = height / rows;
-  const size_t count = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+ImageEntry* sliceSheet(const ImageEntry& sheet, const GridGeometry& grid) {
+  const size_t count = static_cast<size_t>(grid.cols) * static_cast<size_t>(grid.rows);
   ImageEntry* cells = allocateRecords(count);
   if (!cells) return nullptr;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      ImageEntry& cell = cells[static_cast<size_t>(r) * cols + c];
-      cell.handle = kitSubGraphic(c * cellWidth, r * cellHeight, cellWidth, cellHeight, sheet.handle);
-      cell.sizeX = cellWidth;
-      cell.sizeY = cellHeight;
+  for (int r = 0; r < grid.rows; ++r) {
+    for (int c = 0; c < grid.cols; ++c) {
+      ImageEntry& cell = cells[static_cast<size_t>(r) * grid.cols + c];
+      const CellRect rect = cellRect(grid, c, r);
+      cell.handle = kitSubGraphic(rect.x, rect.y, rect.width, rect.height, sheet.handle);
+      cell.sizeX = rect.width;
+      cell.sizeY = rect.height;
     }
   }
   return cells;
+}
+
+GridGeometry currentGrid() {
+  return {app.cols, app.rows, app.cellWidth, app.cellHeight, app.offsetX, app.offsetY, app.gapX, app.gapY};
+}
+
+void setCurrentGrid(const GridGeometry& grid) {
+  app.cols = grid.cols;
+  app.rows = grid.rows;
+  app.cellWidth = grid.cellWidth;
+  app.cellHeight = grid.cellHeight;
+  app.offsetX = grid.offsetX;
+  app.offsetY = grid.offsetY;
+  app.gapX = grid.gapX;
+  app.gapY = grid.gapY;
+}
+
+bool currentGridIsDefault(int sheetWidth, int sheetHeight) {
+  const GridGeometry grid = currentGrid();
+  const bool spaced = grid.offsetX != 0 || grid.offsetY != 0 || grid.gapX != 0 || grid.gapY != 0;
+  return !spaced && (app.gridLead == CountsLead || isDefaultGeometry(grid, sheetWidth, sheetHeight));
+}
+
+std::optional<GridGeometry> guessSheetGrid(const ImageEntry& sheet, std::optional<std::uint32_t> transparent,
+                                           std::string* why) {
+  const std::uint32_t* pixels = nullptr;
+  int stride = 0;
+  if (kitGraphicView(sheet.handle, &pixels, &stride, nullptr) != 0) {
+    if (why) *why = "the sheet has no pixels";
+    return std::nullopt;
+  }
+  const GuessPixels image{pixels, sheet.sizeX, sheet.sizeY, stride};
+  const GridGuess guess = guessGrid(image, transparent);
+  if (!guess.found() || !cutsWholeCells(guess.geometry, sheet.sizeX, sheet.sizeY) ||
+      guess.geometry.cols > kMaxSplit || guess.geometry.rows > kMaxSplit) {
+    if (why) *why = gridGuessProblemText(guess.problem);
+    return std::nullopt;
+  }
+  return guess.geometry;
+}
+
+void useDefaultGrid(int cols, int rows, int sheetWidth, int sheetHeight) {
+  setCurrentGrid(defaultGeometry(cols, rows, sheetWidth, sheetHeight));
+  app.gridLead = CountsLead;
 }
 
 void freeCells() {

@@ -37,8 +37,35 @@ int powerOfTen(int k) {
 
 int lowDigits(int n, int k) { return n % powerOfTen(k); }
 
+namespace {
+
+// n without the digit that has `right` digits to its right.
+int withoutDigit(int n, int right) { return n / powerOfTen(right + 1) * powerOfTen(right) + lowDigits(n, right); }
+
+int digitCount(int n) {
+  int count = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++count;
+  }
+  return count;
+}
+
+// A number of four digits or more (a cell size that the counts give on a large
+// sheet) takes no more digits; a digit either side of the caret is deleted as
+// in a shorter one. The caret has 4 - c digits to its right.
+int editLongNumber(int n, int c, EditKind kind) {
+  const int right = 4 - c;
+  if (kind == deleteLeft && right >= 0 && right < digitCount(n)) return withoutDigit(n, right);
+  if (kind == deleteRight && right >= 1 && right <= digitCount(n)) return withoutDigit(n, right - 1);
+  return n;
+}
+
+}  // namespace
+
 int editNumber(int n, int base, EditKind kind) {
   const int c = caretColumn(base);
+  if (n > 999) return editLongNumber(n, c, kind);
   const int d = app.typedDigit;
   switch (kind) {
     case insertDigit:

@@ -1,4 +1,4 @@
-// The rules of the split-count number fields: digits typed at a caret that
+// The rules of the split screen's number fields: digits typed at a caret that
 // stands between digits 9 pixels apart, the number's last digit ending at base + 36.
 #pragma once
 

@@ -9,7 +9,7 @@
 bool replaceSheet(const DropInfo& drop) {
   ImageEntry* sheet = makeSheetEntry(drop);
   const bool slicing = app.cells != nullptr;
-  ImageEntry* cells = sheet && slicing ? sliceSheet(*sheet, app.cols, app.rows, sheet->sizeX, sheet->sizeY) : nullptr;
+  ImageEntry* cells = sheet && slicing ? sliceSheet(*sheet, currentGrid()) : nullptr;
   if (!sheet || (slicing && !cells)) {
     std::free(sheet);
     kitDeleteGraphic(drop.handle);

@@ -1,7 +1,11 @@
 // SplitScreen: how many cells the sheet holds across and down.
+#include <algorithm>
+#include <optional>
+
 #include "app/app_state.h"
 #include "kit/kit.h"
 #include "sheet/cells.h"
+#include "sheet/grid_rules.h"
 #include "sheet/intake.h"
 #include "sheet/number_field.h"
 #include "sheet/sheet_screens.h"
@@ -11,10 +15,36 @@
 namespace {
 
 constexpr int kFieldRowY = 300;
+// Right of the sheet, the rest of the geometry: a label over each pair of
+// fields, the top of whose boxes lies kLabelToFields below it.
+constexpr int kGeometryLabelY[3] = {248, 293, 338};
+constexpr int kLabelToFields = 18;
+// A pair of fields: the down field's base this far right of the across one's,
+// the separator between them here.
+constexpr int kPairStep = 71;
+constexpr int kSeparatorOffset = 54;
+// Below them the guess button and the line that says when it found no grid.
+constexpr int kGuessButtonY = 394;
+constexpr int kNoGridLineY = 420;
+constexpr int kGuessButtonId = 4;
 
 const char* text(int column) { return ScreenTextTable[SplitScreen][column]; }
 
 bool wentDown(int key) { return app.keyCounters[key] == 1; }
+
+// The number fields by ActiveField: the value each edits and its row (0 the
+// counts, 1 to 3 the cell size, the offset and the gap); the second of a row
+// is the down one.
+struct FieldSpec {
+  int AppState::*value;
+  int row;
+};
+constexpr FieldSpec kFields[] = {
+    {nullptr, 0},          {&AppState::cols, 0},      {&AppState::rows, 0},    {&AppState::cellWidth, 1},
+    {&AppState::cellHeight, 1}, {&AppState::offsetX, 2}, {&AppState::offsetY, 2}, {&AppState::gapX, 3},
+    {&AppState::gapY, 3},
+};
+constexpr int kFieldCount = GapYField;
 
 // X0: where the template "12345×12345" starts, centred left of the sheet.
 int fieldRowLeft() {
@@ -22,24 +52,51 @@ int fieldRowLeft() {
   return app.anchorX;
 }
 
+// The geometry column's fields start where the same template is centred right of the sheet.
+int geometryColumnLeft() {
+  centreText(app.viewRight, 640, text(5));
+  return app.anchorX;
+}
+
+// Where each field's digits count from, and the top of its box.
+struct FieldPlaces {
+  int base[kFieldCount + 1];
+  int y[kFieldCount + 1];
+};
+
+FieldPlaces fieldPlaces(int x0, int x1) {
+  FieldPlaces places{};
+  for (int field = AcrossField; field <= kFieldCount; ++field) {
+    const int row = kFields[field].row;
+    const bool down = field % 2 == 0;
+    places.base[field] = (row == 0 ? x0 : x1) + (down ? kPairStep : 0);
+    places.y[field] = row == 0 ? kFieldRowY : kGeometryLabelY[row - 1] + kLabelToFields;
+  }
+  return places;
+}
+
+int& fieldValue(int field) { return app.*kFields[field].value; }
+
 int numberWidth(int n) { return kitFormatTextWidth(fixedTexts.number, n); }
 
-void activateFields(int x0) {
-  if (pressQuery(x0, kFieldRowY, x0 + 45, kFieldRowY + 20, LeftSlot) == PressDown) {
-    app.activeField = AcrossField;
-    app.editing = 0;
-  } else if (pressQuery(x0 + 71, kFieldRowY, x0 + 116, kFieldRowY + 20, LeftSlot) == PressDown) {
-    app.activeField = DownField;
-    app.editing = 0;
-  } else if (app.keyCounters[kLeftButtonSlot] == 1 || wentDown(KitKeyEnter)) {
+void activateFields(const FieldPlaces& places) {
+  for (int field = AcrossField; field <= kFieldCount; ++field) {
+    const int base = places.base[field];
+    const int y = places.y[field];
+    if (pressQuery(base, y, base + 45, y + 20, LeftSlot) == PressDown) {
+      app.activeField = static_cast<ActiveField>(field);
+      app.editing = 0;
+      return;
+    }
+  }
+  if (app.keyCounters[kLeftButtonSlot] == 1 || wentDown(KitKeyEnter)) {
     app.activeField = NoField;
     app.editing = 0;
   }
 }
 
-void editActiveField(int x0, int width) {
-  int& n = app.activeField == AcrossField ? app.cols : app.rows;
-  const int base = app.activeField == AcrossField ? x0 : x0 + 71;
+void editActiveField(int base, int width) {
+  int& n = fieldValue(app.activeField);
   const int rightEnd = base + 36;
   const int leftEdge = rightEnd - width;
   if (app.editing == 0) {
@@ -84,7 +141,7 @@ void editActiveField(int x0, int width) {
 
 void takeNext() {
   const int count = app.cols * app.rows;
-  ImageEntry* cells = sliceSheet(*app.sheet, app.cols, app.rows, app.sheet->sizeX, app.sheet->sizeY);
+  ImageEntry* cells = sliceSheet(*app.sheet, currentGrid());
   if (!cells) {
     app.errorState = AllocationFailed;  // the counts stay for another try
     return;
@@ -93,6 +150,7 @@ void takeNext() {
   app.screen = OrderScreen;
   app.activeField = NoField;
   app.editing = 0;
+  app.noGridFound = 0;
   adoptCells(cells, count);
   if (app.setupLoadState == ApplyingSetup && app.loadedCellFlags) {
     for (int i = 0; i < count && i < app.loadedCellFlagCount; ++i) app.cells[i].flag = app.loadedCellFlags[i];
@@ -100,7 +158,7 @@ void takeNext() {
 }
 
 // Grid lines over the view, and in red the strips no whole cell covers.
-void drawSplitGrid(int cols, int rows, int left, int top, int right, int bottom) {
+void drawCountedGrid(int cols, int rows, int left, int top, int right, int bottom) {
   if (cols >= 2) {
     const int p = (right - left) / cols;
     for (int i = 1; i < cols; ++i) kitDrawLine(left + p * i, top, left + p * i, bottom, app.fgColor, 1);
@@ -113,16 +171,108 @@ void drawSplitGrid(int cols, int rows, int left, int top, int right, int bottom)
   }
 }
 
+// Where a sheet position falls in the view, from first (the sheet's 0) to
+// last (the sheet's length).
+int viewPosition(int sheetPosition, int sheetLength, int first, int last) {
+  return first + static_cast<int>(static_cast<long long>(sheetPosition) * (last - first) / sheetLength);
+}
+
+// One direction of a grid with a margin or gaps: in red every band of the
+// sheet that no cell covers, and a line where two cells meet or where a band
+// is too thin to show in the view.
+template <typename Band, typename Line>
+void drawGridBands(int count, int length, int offset, int gap, int sheetLength, Band band, Line line) {
+  int covered = 0;  // the end of the last cell
+  for (int i = 0; i <= count; ++i) {
+    const long long start = i < count ? static_cast<long long>(offset) + static_cast<long long>(i) * (length + gap)
+                                      : sheetLength;
+    const int bandEnd = static_cast<int>(start < sheetLength ? start : sheetLength);
+    if (bandEnd > covered) {
+      if (!band(covered, bandEnd) && i > 0 && i < count) line(covered);
+    } else if (i > 0 && i < count) {
+      line(bandEnd);
+    }
+    if (i == count || bandEnd >= sheetLength) break;
+    covered = static_cast<int>(std::min<long long>(start + length, sheetLength));
+  }
+}
+
+// The grid of any geometry over the view. The geometry the counts alone give
+// is drawn on the view's own division, as it always was.
+void drawSplitGrid(const GridGeometry& grid, int left, int top, int right, int bottom) {
+  const int sizeX = app.sheet->sizeX;
+  const int sizeY = app.sheet->sizeY;
+  if (isDefaultGeometry(grid, sizeX, sizeY)) {
+    drawCountedGrid(grid.cols, grid.rows, left, top, right, bottom);
+    return;
+  }
+  const auto across = [&](int from, int to) {
+    const int x1 = viewPosition(from, sizeX, left, right), x2 = viewPosition(to, sizeX, left, right);
+    if (x2 > x1) kitDrawBox(x1, top, x2, bottom, app.colorRed, 1);
+    return x2 > x1;
+  };
+  const auto down = [&](int from, int to) {
+    const int y1 = viewPosition(from, sizeY, top, bottom), y2 = viewPosition(to, sizeY, top, bottom);
+    if (y2 > y1) kitDrawBox(left, y1, right, y2, app.colorRed, 1);
+    return y2 > y1;
+  };
+  const auto vertical = [&](int at) {
+    const int x = viewPosition(at, sizeX, left, right);
+    kitDrawLine(x, top, x, bottom, app.fgColor, 1);
+  };
+  const auto horizontal = [&](int at) {
+    const int y = viewPosition(at, sizeY, top, bottom);
+    kitDrawLine(left, y, right, y, app.fgColor, 1);
+  };
+  drawGridBands(grid.cols, grid.cellWidth, grid.offsetX, grid.gapX, sizeX, across, vertical);
+  drawGridBands(grid.rows, grid.cellHeight, grid.offsetY, grid.gapY, sizeY, down, horizontal);
+}
+
+// The grid read from the sheet's own pixels fills the fields, nothing
+// following the other until the next edit; with no clear grid a line says so
+// and nothing changes. The transparent colour counts as background once one
+// has been picked.
+void guessFromSheet() {
+  const bool picked = app.pickedRed != 0 || app.pickedGreen != 0 || app.pickedBlue != 0;
+  const std::optional<std::uint32_t> transparent =
+      picked ? std::optional<std::uint32_t>(kitColor(app.pickedRed, app.pickedGreen, app.pickedBlue)) : std::nullopt;
+  const std::optional<GridGeometry> guess = guessSheetGrid(*app.sheet, transparent, nullptr);
+  app.noGridFound = guess ? 0 : 1;
+  if (!guess) return;
+  setCurrentGrid(*guess);
+  app.gridLead = GridAsGiven;
+  app.activeField = NoField;
+  app.editing = 0;
+}
+
+bool guessAsked() {
+  centreText(app.viewRight, 640, text(10));
+  return buttonClicked(text(10), app.anchorX, kGuessButtonY, kGuessButtonId) != 0 || wentDown(KitKeyG);
+}
+
+// Counts and cell size kept in step: the one set last leads.
+void keepGridInStep(const GridGeometry& before) {
+  if (app.setupLoadState == ApplyingSetup) return;  // a loaded setup is cut as saved
+  app.gridLead = leadAfterEdit(before, currentGrid(), app.gridLead);
+  setCurrentGrid(keptInStep(currentGrid(), app.gridLead, app.sheet->sizeX, app.sheet->sizeY));
+}
+
 }  // namespace
 
 void splitScreenLogic() {
-  const int x0 = fieldRowLeft();
-  const int widthCols = numberWidth(app.cols);
-  const int widthRows = numberWidth(app.rows);
-  activateFields(x0);
-  spinArrows(x0 + 45, kFieldRowY, x0 + 54, kFieldRowY + 20, app.cols);
-  spinArrows(x0 + 116, kFieldRowY, x0 + 125, kFieldRowY + 20, app.rows);
-  if (app.activeField != NoField) editActiveField(x0, app.activeField == AcrossField ? widthCols : widthRows);
+  keepGridInStep(currentGrid());
+  const GridGeometry before = currentGrid();
+  const int x1 = geometryColumnLeft();
+  const FieldPlaces places = fieldPlaces(fieldRowLeft(), x1);
+  int widths[kFieldCount + 1] = {};
+  for (int field = AcrossField; field <= kFieldCount; ++field) widths[field] = numberWidth(fieldValue(field));
+  activateFields(places);
+  for (int field = AcrossField; field <= kFieldCount; ++field) {
+    const int base = places.base[field];
+    const int y = places.y[field];
+    spinArrows(base + 45, y, base + 54, y + 20, fieldValue(field));
+  }
+  if (app.activeField != NoField) editActiveField(places.base[app.activeField], widths[app.activeField]);
   if (app.activeField == NoField) {
     if (app.cols == 0) {
       app.cols = 1;
@@ -130,31 +280,78 @@ void splitScreenLogic() {
       app.rows = 1;
     }
   }
+  keepGridInStep(before);
+  if (app.activeField != NoField) app.noGridFound = 0;
+  if (guessAsked() && app.setupLoadState != ApplyingSetup) guessFromSheet();
   centreText(0, 640, text(8));
   if (buttonClicked(text(8), app.anchorX, 440, 2)) {
+    app.noGridFound = 0;
     app.screen = ConfirmScreen;
     app.subState = ConfirmEntered;
     return;
   }
   centreText(0, 640, text(6));
   const bool clicked = buttonClicked(text(6), app.anchorX, 380, 3) != 0;
-  // A cell must be at least 2 pixels across and down (the counts are at least 1
-  // here: the press of a click lies outside the fields).
-  const bool cellsLargeEnough = clicked && app.cols > 0 && app.rows > 0 && app.sheet->sizeX / app.cols > 1 &&
-                                app.sheet->sizeY / app.rows > 1;
-  if (cellsLargeEnough || app.setupLoadState == ApplyingSetup) takeNext();
+  // Whole cells of at least 2 x 2 pixels (the counts are at least 1 here: the
+  // press of a click lies outside the fields).
+  const bool wholeCells = clicked && cutsWholeCells(currentGrid(), app.sheet->sizeX, app.sheet->sizeY);
+  if (wholeCells || app.setupLoadState == ApplyingSetup) takeNext();
 }
+
+namespace {
+
+// One pair of fields, across and down, in any state; the caret of the active one.
+void drawFieldPair(const FieldPlaces& places, int across, const char* separator, bool caretShown) {
+  const int y = places.y[across];
+  for (int field = across; field <= across + 1; ++field) {
+    const int base = places.base[field];
+    const int n = fieldValue(field);
+    const int width = numberWidth(n);
+    if (app.activeField != field) {
+      kitDrawBox(base, y, base + 44, y + 19, app.fgColor, 0);
+      kitDrawFormatText(base + 36 - width, y + 3, app.fgColor, fixedTexts.number, n);
+      continue;
+    }
+    kitDrawBox(base, y, base + 44, y + 19, app.fgColor, 1);
+    if (app.editing == 0) {
+      kitDrawBox(base + 36 - width, y, base + 35, y + 19, app.colorBlue, 1);
+      kitDrawFormatText(base + 36 - width, y + 3, app.colorWhite, fixedTexts.number, n);
+      app.caretX = base + 36;
+    } else if (n != 0) {
+      kitDrawFormatText(base + 36 - width, y + 3, app.bgColor, fixedTexts.number, n);
+    }
+    if (caretShown) kitDrawLine(app.caretX, y, app.caretX, y + 20, app.bgColor, 1);
+  }
+  // The separator centred where the counts' "×" stands.
+  const int separatorWidth = kitFormatTextWidth(fixedTexts.plain, separator);
+  const int timesWidth = kitFormatTextWidth(fixedTexts.plain, fixedTexts.times);
+  kitDrawText(places.base[across] + kSeparatorOffset + (timesWidth - separatorWidth) / 2, y + 3, separator,
+              app.fgColor);
+}
+
+// The labels of the geometry column.
+void drawGeometryLabels() {
+  const char* const labels[3] = {fixedTexts.cellSizeLabel, fixedTexts.offsetLabel, fixedTexts.gapLabel};
+  for (int row = 0; row < 3; ++row) drawCentredText(app.viewRight, 640, labels[row], kGeometryLabelY[row], app.fgColor);
+}
+
+}  // namespace
 
 void splitScreenDraw() {
   drawCentredText(0, 640, text(0), 50, app.fgColor);
   drawCentredText(0, 640, text(9), 70, app.fgColor);
   drawCentredText(0, 640, text(7), 90, app.colorRed);
   showSheet();
-  drawSplitGrid(app.cols, app.rows, app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
+  drawSplitGrid(currentGrid(), app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
   drawTripleFrame(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
   drawCentredText(app.viewRight, 640, text(1), 180, app.fgColor);
   drawScreenFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
   drawScreenFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
+  drawGeometryLabels();
+  centreText(app.viewRight, 640, text(10));
+  drawButton(text(10), app.anchorX, kGuessButtonY);
+  if (app.noGridFound) drawCentredText(app.viewRight, 640, text(11), kNoGridLineY, app.colorRed);
+  const int x1 = geometryColumnLeft();
   centreText(0, 640, text(6));
   drawButton(text(6), app.anchorX, 380);
   centreText(0, 640, text(8));
@@ -163,49 +360,12 @@ void splitScreenDraw() {
   drawCentredText(0, app.viewLeft, text(3), 200, app.fgColor);
   drawCentredText(0, app.viewLeft, text(4), 220, app.fgColor);
 
-  const int x0 = fieldRowLeft();
-  const int y0 = kFieldRowY;
-  const int widthCols = numberWidth(app.cols);
-  const int widthRows = numberWidth(app.rows);
+  const FieldPlaces places = fieldPlaces(fieldRowLeft(), x1);
   if (++app.frameTick == 60) app.frameTick = 0;
-  const char* number = fixedTexts.number;
   const bool caretShown = app.frameTick >= 30 || app.keyCounters[KitKeyRight] >= 30;
-  switch (app.activeField) {
-    case NoField:
-      app.layoutY = kFieldRowY;
-      kitDrawBox(x0, y0, x0 + 44, y0 + 19, app.fgColor, 0);
-      kitDrawBox(x0 + 71, y0, x0 + 115, y0 + 19, app.fgColor, 0);
-      kitDrawText(x0 + 54, y0 + 3, fixedTexts.times, app.fgColor);
-      kitDrawFormatText(x0 + 36 - widthCols, y0 + 3, app.fgColor, number, app.cols);
-      kitDrawFormatText(x0 + 107 - widthRows, y0 + 3, app.fgColor, number, app.rows);
-      return;
-    case AcrossField:
-      kitDrawBox(x0, y0, x0 + 44, y0 + 19, app.fgColor, 1);
-      kitDrawText(x0 + 54, y0 + 3, fixedTexts.times, app.fgColor);
-      kitDrawBox(x0 + 71, y0, x0 + 115, y0 + 19, app.fgColor, 0);
-      if (app.editing == 0) {
-        kitDrawBox(x0 + 36 - widthCols, y0, x0 + 35, y0 + 19, app.colorBlue, 1);
-        kitDrawFormatText(x0 + 36 - widthCols, y0 + 3, app.colorWhite, number, app.cols);
-        app.caretX = x0 + 36;
-      } else if (app.cols != 0) {
-        kitDrawFormatText(x0 + 36 - widthCols, y0 + 3, app.bgColor, number, app.cols);
-      }
-      if (caretShown) kitDrawLine(app.caretX, 300, app.caretX, 320, app.bgColor, 1);
-      kitDrawFormatText(x0 + 107 - widthRows, y0 + 3, app.fgColor, number, app.rows);
-      return;
-    case DownField:
-      kitDrawBox(x0, y0, x0 + 44, y0 + 19, app.fgColor, 0);
-      kitDrawText(x0 + 54, y0 + 3, fixedTexts.times, app.fgColor);
-      kitDrawBox(x0 + 71, y0, x0 + 115, y0 + 19, app.fgColor, 1);
-      kitDrawFormatText(x0 + 36 - widthCols, y0 + 3, app.fgColor, number, app.cols);
-      if (app.editing == 0) {
-        kitDrawBox(x0 + 107 - widthRows, y0, x0 + 106, y0 + 19, app.colorBlue, 1);
-        kitDrawFormatText(x0 + 107 - widthRows, y0 + 3, app.colorWhite, number, app.rows);
-        app.caretX = x0 + 107;
-      } else if (app.rows != 0) {
-        kitDrawFormatText(x0 + 107 - widthRows, y0 + 3, app.bgColor, number, app.rows);
-      }
-      if (caretShown) kitDrawLine(app.caretX, 300, app.caretX, 320, app.bgColor, 1);
-      return;
-  }
+  if (app.activeField == NoField) app.layoutY = kFieldRowY;
+  drawFieldPair(places, AcrossField, fixedTexts.times, caretShown);
+  drawFieldPair(places, CellWidthField, fixedTexts.times, caretShown);
+  drawFieldPair(places, OffsetXField, fixedTexts.comma, caretShown);
+  drawFieldPair(places, GapXField, fixedTexts.comma, caretShown);
 }

@@ -35,6 +35,10 @@ struct FixedTexts {
   const char* orderEntry;  // "(%d,%d)"
   const char* plain;       // "%s"
   const char* countsPair;  // "%d×%d"
+  const char* comma;       // between the across and down fields of the offset and the gap
+  const char* cellSizeLabel;  // over the geometry fields right of the sheet
+  const char* offsetLabel;
+  const char* gapLabel;
   const char* sizeTitle;
   const char* countsTitle;
   const char* ellipsis;

@@ -134,6 +134,28 @@ TEST(Shell, HoldCountersCountFramesAndFallToZero) {
   EXPECT_EQ(r.states[1]["keyCounters"]["256"], 3);
 }
 
+TEST(Shell, LetterAndShiftKeysAreNamedByTheirScanCodes) {
+  struct Case {
+    const char* name;
+    int scanCode;
+  };
+  const Case cases[] = {{"a", 0x1E}, {"g", 0x22}, {"l", 0x26}, {"m", 0x32}, {"p", 0x19},
+                        {"q", 0x10}, {"z", 0x2C}, {"shift", 0x2A}};
+  std::string script;
+  for (const Case& c : cases) script += std::string("keydown ") + c.name + "\n";
+  script += "frame\nstate\n";
+  for (const Case& c : cases) script += std::string("keyup ") + c.name + "\n";
+  script += "frame\nstate\ntap a\nstate\n";
+  TempDir dir;
+  ReplayResult r = runReplay(script, dir.path);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(r.states.size(), 3u);
+  EXPECT_EQ(r.states[0]["keyCounters"].size(), std::size(cases));
+  for (const Case& c : cases) EXPECT_EQ(r.states[0]["keyCounters"][std::to_string(c.scanCode)], 1) << c.name;
+  EXPECT_TRUE(r.states[1]["keyCounters"].empty());
+  EXPECT_TRUE(r.states[2]["keyCounters"].empty()) << "tap lets the key go again";
+}
+
 TEST(Shell, MousePositionIsNotClipped) {
   TempDir dir;
   ReplayResult r = runReplay("move -40 900\nframe\nstate\n", dir.path);
@@ -176,6 +198,8 @@ TEST(Shell, ScriptErrorsNameTheLine) {
       {"frame\nno-such-command\n", "line 2"},
       {"# comment\n\nmove x 3\n", "line 3"},
       {"keydown 256\n", "line 1"},
+      {"keydown A\n", "line 1"},
+      {"tap ctrl\n", "line 1"},
       {"press middle\n", "line 1"},
       {"frame -1\n", "line 1"},
       {"click 1\n", "line 1"},

@@ -79,6 +79,19 @@ TEST(NumberFieldEdit, EditingDoesNotMoveTheCaret) {
   EXPECT_EQ(app.caretX, kBase + 27);
 }
 
+// A cell size of four or five digits, as the counts give it on a large sheet,
+// takes no more digits but loses one either side of the caret like a shorter one.
+TEST(NumberFieldEdit, NumbersOfMoreThanThreeDigits) {
+  const EditCase insert[] = {{2048, 4, 7, 2048}, {2048, 0, 7, 2048}, {16384, -1, 1, 16384}};
+  for (const EditCase& c : insert) EXPECT_EQ(edit(c, insertDigit), c.expected) << c.n << " column " << c.column;
+  const EditCase left[] = {{2048, 4, 0, 204}, {2048, 3, 0, 208}, {2048, 2, 0, 248}, {2048, 1, 0, 48},
+                           {1005, 1, 0, 5},   {2048, 0, 0, 2048}, {16384, 0, 0, 6384}, {16384, -1, 0, 16384}};
+  for (const EditCase& c : left) EXPECT_EQ(edit(c, deleteLeft), c.expected) << c.n << " column " << c.column;
+  const EditCase right[] = {{2048, 4, 0, 2048}, {2048, 3, 0, 204}, {2048, 2, 0, 208}, {2048, 1, 0, 248},
+                            {2048, 0, 0, 48},   {16384, -1, 0, 6384}, {16384, -2, 0, 16384}};
+  for (const EditCase& c : right) EXPECT_EQ(edit(c, deleteRight), c.expected) << c.n << " column " << c.column;
+}
+
 TEST(NumberFieldCaret, ColumnOfTheCaret) {
   struct Case {
     int offset;  // caretX - base

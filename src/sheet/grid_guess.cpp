@@ -1,0 +1,391 @@
+#include "sheet/grid_guess.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The smallest cell any geometry allows.
+constexpr int kMinCell = 2;
+// Frames told by their period alone are at least this wide: finer repetition
+// is texture (dithering, stripes), not frames.
+constexpr int kMinPeriodicCell = 8;
+// A cut between two cells may cross drawn pixels in at most this share of the
+// line (1 in 256): a stray pixel of a weapon or a spark, not a frame cut in two.
+constexpr int kCrossingShare = 256;
+// A period repeats when the picture shifted by it differs from itself by at
+// most this share of what a shift by half of it does.
+constexpr double kHalfShiftShare = 0.6;
+// ... and by at most this much more than with the best pitch near it: frames
+// of different sizes repeat about as well a line or two either way.
+constexpr double kNearbyShare = 1.1;
+// Gutters are read at the pitches that repeat within this share of the way
+// from the best-repeating one to what a shift by any amount does.
+constexpr double kNearBestShare = 0.25;
+
+// Which pixels are background: fully transparent ones, and those whose bits
+// under mask equal value (the picked colour, or the corners' colour).
+struct Background {
+  std::uint32_t mask = 0;
+  std::uint32_t value = 1;  // never equal under mask 0: transparency alone
+  bool of(std::uint32_t pixel) const { return (pixel >> 24) == 0 || (pixel & mask) == value; }
+};
+
+Background backgroundOf(const GuessPixels& image, std::optional<std::uint32_t> transparent) {
+  if (transparent) return {0x00FFFFFFu, *transparent & 0x00FFFFFFu};
+  const std::uint32_t* last = image.pixels + static_cast<size_t>(image.height - 1) * image.stride;
+  const std::uint32_t corners[4] = {image.pixels[0], image.pixels[image.width - 1], last[0],
+                                    last[image.width - 1]};
+  // An opaque sheet lies on a flat colour when at least two corners share it.
+  for (int i = 0; i < 4; ++i) {
+    if ((corners[i] >> 24) == 0) continue;
+    const int same = static_cast<int>(std::count(corners, corners + 4, corners[i]));
+    if (same >= 2) return {0xFFFFFFFFu, corners[i]};
+  }
+  return {};
+}
+
+// What one pass over the pixels leaves for one axis, line by line: the
+// columns for the axis across, the rows for the axis down.
+struct AxisProfile {
+  int length = 0;  // lines
+  int across = 0;  // pixels in a line
+  std::vector<std::uint32_t> drawn;   // pixels of the line that are not background
+  std::vector<std::uint32_t> light;   // their red + green + blue
+  std::vector<std::uint32_t> joined;  // [i]: drawn pixels of line i whose neighbour in line i - 1 is drawn too
+
+  AxisProfile(int lines, int pixelsPerLine)
+      : length(lines), across(pixelsPerLine), drawn(lines), light(lines), joined(lines) {}
+};
+
+void readProfiles(const GuessPixels& image, const Background& background, AxisProfile& columns, AxisProfile& rows) {
+  std::vector<std::uint8_t> above(image.width, 0);
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint32_t* row = image.pixels + static_cast<size_t>(y) * image.stride;
+    std::uint32_t rowDrawn = 0, rowLight = 0, rowJoined = 0;
+    std::uint8_t left = 0;
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t pixel = row[x];
+      const std::uint8_t drawn = background.of(pixel) ? 0 : 1;
+      const std::uint32_t light = drawn ? ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) : 0;
+      columns.drawn[x] += drawn;
+      columns.light[x] += light;
+      columns.joined[x] += drawn & left;
+      rowDrawn += drawn;
+      rowLight += light;
+      rowJoined += drawn & above[x];
+      above[x] = drawn;
+      left = drawn;
+    }
+    rows.drawn[y] = rowDrawn;
+    rows.light[y] = rowLight;
+    rows.joined[y] = rowJoined;
+  }
+}
+
+// How usual a layout is, most usual first: cells edge to edge filling the
+// length; a gap as wide as the background between cells and the margin
+// before the first cell equal to what is left after the last; the same gap
+// leaving lines over at the end; edge to edge with lines over; edge to edge
+// inside an equal margin.
+enum Layout { kEdgeToEdge, kGapsInEqualMargins, kGapsWithLinesOver, kEdgeToEdgeWithLinesOver, kEdgeToEdgeInMargins };
+
+// Where cells lie along one axis.
+struct AxisCells {
+  int offset = 0;
+  int cell = 0;
+  int gap = 0;
+  int count = 1;
+  Layout layout = kEdgeToEdge;
+};
+
+// Reads one axis: which cuttings into equal cells its profile bears out.
+class AxisReader {
+ public:
+  explicit AxisReader(const AxisProfile& profile)
+      : p_(profile), drawnBefore_(profile.length + 1, 0), difference_(profile.length + 1, -1) {
+    const int n = p_.length;
+    for (int i = 0; i < n; ++i) {
+      drawnBefore_[i + 1] = drawnBefore_[i] + p_.drawn[i];
+      totalLight_ += p_.light[i];
+    }
+    if (drawnBefore_[n] == 0) return;
+    // The average over a spread of pitches: what a shift by any amount does.
+    const int longest = n / 2;
+    const int step = std::max(1, (longest - kMinPeriodicCell) / kAverageSamples);
+    int measured = 0;
+    for (int pitch = kMinPeriodicCell; pitch <= longest; pitch += step, ++measured) {
+      averageDifference_ += difference(pitch);
+    }
+    if (measured) averageDifference_ /= measured;
+  }
+
+  AxisCells read() const {
+    const int n = p_.length;
+    if (drawnBefore_[n] == 0) return {0, n, 0, 1};
+    std::vector<AxisCells> gutters(n + 1, AxisCells{0, 0, 0, 0});
+    std::vector<std::uint8_t> emptyAt;
+    for (int pitch = kMinCell; pitch + kMinCell <= n; ++pitch) gutters[pitch] = cuttingByGutters(pitch, emptyAt);
+    const int byGutters = bestGutterPitch(gutters);
+    std::vector<AxisCells> periods(n + 1, AxisCells{0, 0, 0, 0});
+    for (int pitch = kMinPeriodicCell; 2 * pitch <= n; ++pitch) periods[pitch] = cuttingByPeriod(pitch);
+    const int byPeriod = bestPeriod(periods);
+    if (byGutters == 0) return byPeriod ? periods[byPeriod] : AxisCells{0, n, 0, 1};
+    if (byPeriod == 0) return gutters[byGutters];
+    // Frames that touch may still leave a clean cut now and then, at a multiple
+    // of their width or at no pitch in particular: a period that divides the
+    // gutters' pitch is the cell, and so is one that cuts more cells, as
+    // usually laid out, where the gutters only fit with lines over.
+    const AxisCells& period = periods[byPeriod];
+    const AxisCells& gutter = gutters[byGutters];
+    const bool divides = byPeriod < byGutters && byGutters % byPeriod == 0;
+    const bool fitsBetter = gutter.layout >= kEdgeToEdgeWithLinesOver && period.layout <= gutter.layout &&
+                            (period.layout < gutter.layout || period.count > gutter.count);
+    return divides || fitsBetter ? period : gutter;
+  }
+
+  bool linesEmpty(int from, int to) const { return drawnBefore_[to] == drawnBefore_[from]; }
+
+ private:
+  // Pitches sampled for the average difference.
+  static constexpr int kAverageSamples = 256;
+
+  const AxisProfile& p_;
+  std::vector<long long> drawnBefore_;
+  long long totalLight_ = 0;
+  // [pitch]: how far the profile differs from itself shifted by pitch, once measured (else -1).
+  mutable std::vector<double> difference_;
+  double averageDifference_ = 0;
+
+  double difference(int pitch) const {
+    double& known = difference_[pitch];
+    if (known >= 0) return known;
+    const int n = p_.length;
+    long long drawnApart = 0, lightApart = 0;
+    for (int i = 0; i + pitch < n; ++i) {
+      drawnApart += std::llabs(static_cast<long long>(p_.drawn[i]) - p_.drawn[i + pitch]);
+      lightApart += std::llabs(static_cast<long long>(p_.light[i]) - p_.light[i + pitch]);
+    }
+    const double scale = static_cast<double>(n) / (n - pitch);
+    known = scale * (static_cast<double>(drawnApart) / drawnBefore_[n] +
+                     (totalLight_ ? static_cast<double>(lightApart) / totalLight_ : 0));
+    return known;
+  }
+
+  // How far the drawing drifts within its cells from one cell to the next, in
+  // lines per cell: a pitch a line too short or long still misses every
+  // drawing on a small sheet, but its cells' drawings creep towards one side.
+  double drift(const AxisCells& cells) const {
+    const int pitch = cells.cell + cells.gap;
+    double sumK = 0, sumC = 0, sumKK = 0, sumKC = 0;
+    int used = 0;
+    for (int k = 0; k < cells.count; ++k) {
+      const int from = cells.offset + k * pitch;
+      double mass = 0, moment = 0;
+      for (int i = from; i < from + cells.cell; ++i) {
+        mass += p_.drawn[i];
+        moment += static_cast<double>(p_.drawn[i]) * (i - from);
+      }
+      if (mass == 0) continue;
+      const double centre = moment / mass;
+      sumK += k;
+      sumC += centre;
+      sumKK += static_cast<double>(k) * k;
+      sumKC += k * centre;
+      ++used;
+    }
+    const double spread = used * sumKK - sumK * sumK;
+    return spread > 0 ? std::abs((used * sumKC - sumK * sumC) / spread) : 0;
+  }
+
+  // Of the cuttings that repeat nearly as well as the best-repeating one, the
+  // one with the most cells (a coarser one takes several cells for one), in
+  // the most usual layout, whose drawings drift least; 0 when there is none.
+  int bestGutterPitch(const std::vector<AxisCells>& cuttings) const {
+    double best = -1;
+    for (size_t pitch = 0; pitch < cuttings.size(); ++pitch) {
+      if (cuttings[pitch].count >= 2 && (best < 0 || difference(pitch) < best)) best = difference(pitch);
+    }
+    if (best < 0) return 0;
+    const double enough = best + kNearBestShare * std::max(0.0, averageDifference_ - best);
+    int chosen = 0;
+    double chosenDrift = 0;
+    for (size_t pitch = 0; pitch < cuttings.size(); ++pitch) {
+      const AxisCells& cells = cuttings[pitch];
+      if (cells.count < 2 || difference(pitch) > enough) continue;
+      const AxisCells& sofar = cuttings[chosen];
+      const bool better = !chosen || cells.count > sofar.count ||
+                          (cells.count == sofar.count &&
+                           (cells.layout < sofar.layout || (cells.layout == sofar.layout && drift(cells) < chosenDrift)));
+      if (better) {
+        chosen = static_cast<int>(pitch);
+        chosenDrift = drift(cells);
+      }
+    }
+    return chosen;
+  }
+
+  // The smallest period that fills the length, else the smallest that leaves lines over.
+  int bestPeriod(const std::vector<AxisCells>& periods) const {
+    int chosen = 0;
+    for (size_t pitch = 0; pitch < periods.size(); ++pitch) {
+      const AxisCells& cells = periods[pitch];
+      if (cells.count >= 2 && (!chosen || cells.layout < periods[chosen].layout)) chosen = static_cast<int>(pitch);
+    }
+    return chosen;
+  }
+
+  // Frames that touch, cut from the first line: the picture shifted by the
+  // pitch differs from itself markedly less than shifted by half of it, and
+  // no nearby pitch does much better. Of the nearby pitches that do about as
+  // well, one that does not divide the length must drift least.
+  AxisCells cuttingByPeriod(int pitch) const {
+    const int n = p_.length;
+    const double here = difference(pitch);
+    if (here > kHalfShiftShare * difference(pitch / 2)) return {0, 0, 0, 0};
+    const int from = std::max(1, pitch - pitch / 8 - 1), to = std::min(n / 2, pitch + pitch / 8 + 1);
+    double nearby = here;
+    for (int other = from; other <= to; ++other) nearby = std::min(nearby, difference(other));
+    if (here > kNearbyShare * nearby) return {0, 0, 0, 0};
+    const bool fills = n % pitch == 0;
+    AxisCells cells{0, pitch, 0, n / pitch, fills ? kEdgeToEdge : kEdgeToEdgeWithLinesOver};
+    if (!fills) {
+      const double drifting = drift(cells);
+      for (int other = from; other <= to; ++other) {
+        if (other != pitch && difference(other) <= kNearbyShare * nearby &&
+            drift({0, other, 0, n / other}) < drifting) {
+          return {0, 0, 0, 0};
+        }
+      }
+    }
+    return cellsHoldTheDrawing(cells) ? cells : AxisCells{0, 0, 0, 0};
+  }
+
+  // Background between cells: a cutting at this pitch whose gaps and margin
+  // are empty lines and whose cuts cross nothing drawn, in the most usual
+  // layout that fits.
+  AxisCells cuttingByGutters(int pitch, std::vector<std::uint8_t>& emptyAt) const {
+    const int n = p_.length;
+    // emptyAt[r]: every line at r, r + pitch, r + 2 pitch ... is empty.
+    emptyAt.assign(pitch, 1);
+    for (int start = 0; start < n; start += pitch) {
+      const int lines = std::min(pitch, n - start);
+      for (int r = 0; r < lines; ++r) emptyAt[r] &= p_.drawn[start + r] == 0 ? 1 : 0;
+    }
+    // emptyBefore[r]: how many of emptyAt[0 .. r) are set.
+    std::vector<int> emptyBefore(pitch + 1, 0);
+    for (int r = 0; r < pitch; ++r) emptyBefore[r + 1] = emptyBefore[r] + emptyAt[r];
+    const int widestGap = std::min(emptyBefore[pitch], pitch - kMinCell);
+    // The residues [offset - gap, offset) of the pitch are gap lines in every period.
+    auto gapsEmpty = [&](int offset, int gap) {
+      if (gap == 0) return true;
+      const int from = ((offset - gap) % pitch + pitch) % pitch;
+      if (from + gap <= pitch) return emptyBefore[from + gap] - emptyBefore[from] == gap;
+      return emptyBefore[pitch] - emptyBefore[from] + emptyBefore[from + gap - pitch] == gap;
+    };
+    auto tryCells = [&](int offset, int gap, int count, Layout layout) {
+      AxisCells cells{offset, pitch - gap, gap, count, layout};
+      const bool fits = count >= 2 && offset >= 0 && offset + count * pitch - gap <= n;
+      return fits && gapsEmpty(offset, gap) && linesEmpty(0, offset) && cutsCrossNothing(cells) &&
+                     cellsHoldTheDrawing(cells)
+                 ? cells
+                 : AxisCells{0, 0, 0, 0};
+    };
+    // offset + count * pitch - gap + offset == n, for some count
+    auto equalMargins = [&](int gap, Layout layout) {
+      const int span = n + gap;
+      for (int count = span / pitch; count >= span / pitch - 1; --count) {
+        const int margins = span - count * pitch;
+        if (margins < 0 || margins % 2 != 0 || margins / 2 >= pitch) continue;
+        if (AxisCells cells = tryCells(margins / 2, gap, count, layout); cells.count) return cells;
+      }
+      return AxisCells{0, 0, 0, 0};
+    };
+    if (n % pitch == 0) {
+      if (AxisCells cells = tryCells(0, 0, n / pitch, kEdgeToEdge); cells.count) return cells;
+    }
+    // A margin narrower than the gap is the background around drawings that
+    // do not reach their cells' sides, not a gap.
+    for (int gap = widestGap; gap >= 1; --gap) {
+      AxisCells cells = equalMargins(gap, kGapsInEqualMargins);
+      if (cells.count && (cells.offset == 0 || cells.offset >= gap)) return cells;
+    }
+    for (int gap = widestGap; gap >= 1; --gap) {
+      for (int offset : {0, gap}) {
+        const int count = (n - offset + gap) / pitch;
+        if (AxisCells cells = tryCells(offset, gap, count, kGapsWithLinesOver); cells.count) return cells;
+      }
+    }
+    if (AxisCells cells = tryCells(0, 0, n / pitch, kEdgeToEdgeWithLinesOver); cells.count) return cells;
+    return equalMargins(0, kEdgeToEdgeInMargins);
+  }
+
+  bool cutsCrossNothing(const AxisCells& cells) const {
+    if (cells.gap > 0) return true;
+    for (int k = 1; k < cells.count; ++k) {
+      const int cut = cells.offset + k * cells.cell;
+      if (static_cast<long long>(p_.joined[cut]) * kCrossingShare > p_.across) return false;
+    }
+    return true;
+  }
+
+  // At least two cells hold drawn pixels, and no empty cell comes before a
+  // drawn one: a blank or half-used last row is the sheet's, an empty cell
+  // between drawings means the pitch is a fraction of the true one.
+  bool cellsHoldTheDrawing(const AxisCells& cells) const {
+    int drawnCells = 0;
+    bool emptySeen = false;
+    const int pitch = cells.cell + cells.gap;
+    for (int k = 0; k < cells.count; ++k) {
+      const int from = cells.offset + k * pitch;
+      if (linesEmpty(from, from + cells.cell)) {
+        emptySeen = true;
+      } else {
+        if (emptySeen) return false;
+        ++drawnCells;
+      }
+    }
+    return drawnCells >= 2;
+  }
+};
+
+// A single cell along an axis: the whole length, or inside the same margin
+// as the other axis has when that margin is empty here too.
+AxisCells wholeLength(const AxisReader& reader, int length, int otherMargin) {
+  const int margin = otherMargin;
+  if (margin > 0 && 2 * margin + kMinCell <= length && reader.linesEmpty(0, margin) &&
+      reader.linesEmpty(length - margin, length)) {
+    return {margin, length - 2 * margin, 0, 1};
+  }
+  return {0, length, 0, 1};
+}
+
+}  // namespace
+
+GridGuess guessGrid(const GuessPixels& image, std::optional<std::uint32_t> transparent) {
+  GridGuess guess;
+  if (!image.pixels || image.width < 1 || image.height < 1) {
+    guess.problem = GridGuessProblem::NothingDrawn;
+    return guess;
+  }
+  AxisProfile columns(image.width, image.height);
+  AxisProfile rows(image.height, image.width);
+  readProfiles(image, backgroundOf(image, transparent), columns, rows);
+  if (std::all_of(rows.drawn.begin(), rows.drawn.end(), [](std::uint32_t d) { return d == 0; })) {
+    guess.problem = GridGuessProblem::NothingDrawn;
+    return guess;
+  }
+  const AxisReader across(columns);
+  const AxisReader down(rows);
+  AxisCells x = across.read();
+  AxisCells y = down.read();
+  if (x.count == 1 && y.count == 1) {
+    guess.problem = GridGuessProblem::NoRepeatingCells;
+    return guess;
+  }
+  if (x.count == 1) x = wholeLength(across, image.width, y.offset);
+  if (y.count == 1) y = wholeLength(down, image.height, x.offset);
+  guess.geometry = GridGeometry{x.count, y.count, x.cell, y.cell, x.offset, y.offset, x.gap, y.gap};
+  return guess;
+}

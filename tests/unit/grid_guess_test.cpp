@@ -1,0 +1,198 @@
+// The grid read from a sheet's pixels, on small sheets drawn here one per
+// kind: gutters of each kind of background, margins, frames that touch or
+// overlap, odd sizes, a blank or half-used last row, and sheets with no grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sheet/grid_guess.h"
+
+namespace {
+
+constexpr std::uint32_t kClear = 0x00000000;
+
+// A sheet drawn pixel by pixel, 0xAARRGGBB.
+struct Sheet {
+  int width;
+  int height;
+  std::vector<std::uint32_t> pixels;
+
+  Sheet(int w, int h, std::uint32_t background) : width(w), height(h), pixels(static_cast<size_t>(w) * h, background) {}
+  void set(int x, int y, std::uint32_t pixel) {
+    if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y) * width + x] = pixel;
+  }
+  GuessPixels view() const { return {pixels.data(), width, height, width}; }
+};
+
+std::uint32_t opaque(int red, int green, int blue) {
+  return 0xFF000000u | static_cast<std::uint32_t>((red & 0xFF) << 16 | (green & 0xFF) << 8 | (blue & 0xFF));
+}
+
+// A tile that fills its whole cell: a pattern that differs from tile to tile.
+void drawTile(Sheet& sheet, int left, int top, int width, int height, int index) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      sheet.set(left + x, top + y, opaque(40 + index * 37 + x * 3, 90 + (x ^ y) * 5 + index * 11, 60 + y * 4));
+    }
+  }
+}
+
+// How far a figure reaches across its box.
+enum Reach { kApart = -1, kTouching = 0 };  // or a number of pixels into each neighbour
+
+// A figure of an animation: a body whose width and height change from frame
+// to frame, centred in its box, apart from the box's sides, touching them, or
+// reaching the given number of pixels past them.
+void drawFigure(Sheet& sheet, int left, int top, int width, int height, int frame, int reach) {
+  const int spill = std::max(reach, 0);
+  const double cx = left + width / 2.0, cy = top + height / 2.0;
+  const double rx = reach == kApart ? width * (0.25 + 0.04 * (frame % 4)) : width / 2.0 + reach;
+  const double ry = height * (0.30 + 0.03 * (frame % 3));
+  for (int y = top - spill; y < top + height + spill; ++y) {
+    for (int x = left - spill; x < left + width + spill; ++x) {
+      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+      if (dx * dx + dy * dy <= 1.0) sheet.set(x, y, opaque(200 - (y - top) * 2, 120 + frame * 9, 40 + (x - left) * 2));
+    }
+  }
+}
+
+// A picture that fills its whole frame, nothing transparent: a flash over
+// black that grows from the frame's middle, larger in each frame, until it
+// reaches the frame's sides.
+void drawFullFrame(Sheet& sheet, int left, int top, int width, int height, int frame) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double dx = (x + 0.5) / width * 2 - 1, dy = (y + 0.5) / height * 2 - 1;
+      const int glow = std::max(0, static_cast<int>(255 * (1 - (dx * dx + dy * dy) / (0.3 + 0.09 * frame))));
+      sheet.set(left + x, top + y, opaque(glow, glow / 2, glow / 4));
+    }
+  }
+}
+
+using Draw = std::function<void(Sheet&, int left, int top, int width, int height, int index)>;
+
+// A sheet of count cells (at most cols x rows, row by row) laid out by g.
+Sheet gridSheet(const GridGeometry& g, int rightAndBottomMargin, int count, std::uint32_t background, const Draw& draw) {
+  Sheet sheet(g.offsetX + g.cols * g.cellWidth + (g.cols - 1) * g.gapX + rightAndBottomMargin,
+              g.offsetY + g.rows * g.cellHeight + (g.rows - 1) * g.gapY + rightAndBottomMargin, background);
+  for (int i = 0; i < count; ++i) {
+    const int c = i % g.cols, r = i / g.cols;
+    draw(sheet, g.offsetX + c * (g.cellWidth + g.gapX), g.offsetY + r * (g.cellHeight + g.gapY), g.cellWidth,
+         g.cellHeight, i);
+  }
+  return sheet;
+}
+
+const Draw kTiles = drawTile;
+const Draw kFigures = [](Sheet& s, int l, int t, int w, int h, int i) { drawFigure(s, l, t, w, h, i, kApart); };
+const Draw kTouchingFigures = [](Sheet& s, int l, int t, int w, int h, int i) {
+  drawFigure(s, l, t, w, h, i, kTouching);
+};
+const Draw kFullFrames = [](Sheet& s, int l, int t, int w, int h, int i) { drawFullFrame(s, l, t, w, h, i); };
+
+std::string describe(const GridGeometry& g) {
+  return std::to_string(g.cols) + "x" + std::to_string(g.rows) + " cell " + std::to_string(g.cellWidth) + "x" +
+         std::to_string(g.cellHeight) + " offset " + std::to_string(g.offsetX) + "," + std::to_string(g.offsetY) +
+         " gap " + std::to_string(g.gapX) + "," + std::to_string(g.gapY);
+}
+
+struct GuessCase {
+  const char* what;
+  Sheet sheet;
+  std::optional<std::uint32_t> transparent;
+  GridGeometry expected;
+};
+
+TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
+  const std::uint32_t navy = opaque(10, 20, 60);
+  const GridGeometry gutters{5, 3, 24, 16, 0, 0, 2, 2};
+  const GridGeometry tileset{4, 3, 32, 32, 1, 1, 1, 1};
+  const GridGeometry marginAsGap{3, 3, 20, 20, 4, 4, 4, 4};
+  const GridGeometry marginBeyondGap{4, 2, 20, 12, 3, 3, 1, 1};
+  const GridGeometry noMarginOneGap{4, 2, 16, 16, 0, 0, 1, 1};
+  const GridGeometry figures{9, 1, 32, 48, 0, 0, 0, 0};
+  const GridGeometry tall{6, 2, 24, 40, 0, 0, 0, 0};
+  const GridGeometry blankLastRow{4, 3, 32, 32, 0, 0, 0, 0};
+  const GridGeometry touching{8, 1, 24, 32, 0, 0, 0, 0};
+  const GridGeometry fullFrames{13, 1, 151, 60, 0, 0, 0, 0};
+  const GridGeometry fullFrameGrid{4, 4, 40, 30, 0, 0, 0, 0};
+
+  // Frames whose bodies reach 3 pixels into each neighbour.
+  Sheet overlapping(8 * 28, 40, kClear);
+  for (int i = 0; i < 8; ++i) drawFigure(overlapping, i * 28, 0, 28, 40, i, 3);
+  // Thirteen 151-pixel frames in a strip 1990 pixels wide: the 27 left over are no cell's.
+  Sheet strip1990(1990, 60, kClear);
+  for (int i = 0; i < 13; ++i) drawFullFrame(strip1990, i * 151, 0, 151, 60, i);
+  // Tiles in every corner and a picked colour, not the corners', between them.
+  const std::uint32_t magenta = opaque(255, 0, 255);
+  const GridGeometry picked{4, 3, 18, 18, 0, 0, 2, 2};
+
+  const GuessCase cases[] = {
+      {"transparent gutters", gridSheet(gutters, 0, 15, kClear, kTiles), std::nullopt, gutters},
+      {"1-pixel margin and gaps", gridSheet(tileset, 1, 12, kClear, kTiles), std::nullopt, tileset},
+      {"the corners' colour, margin as wide as the gaps", gridSheet(marginAsGap, 4, 9, navy, kTiles), std::nullopt,
+       marginAsGap},
+      {"margin wider than the gaps", gridSheet(marginBeyondGap, 3, 8, kClear, kTiles), std::nullopt,
+       marginBeyondGap},
+      {"gaps and no margin", gridSheet(noMarginOneGap, 0, 8, kClear, kTiles), std::nullopt, noMarginOneGap},
+      {"the picked colour", gridSheet(picked, 0, 12, magenta, kTiles), 0xFF00FFu, picked},
+      {"figures apart in equal cells", gridSheet(figures, 0, 9, kClear, kFigures), std::nullopt, figures},
+      {"cells taller than wide", gridSheet(tall, 0, 12, kClear, kFigures), std::nullopt, tall},
+      {"a blank last row", gridSheet(blankLastRow, 0, 8, kClear, kFigures), std::nullopt, blankLastRow},
+      {"a half-used last row", gridSheet(blankLastRow, 0, 10, kClear, kFigures), std::nullopt, blankLastRow},
+      {"frames touching", gridSheet(touching, 0, 8, kClear, kTouchingFigures), std::nullopt, touching},
+      {"frames overlapping", overlapping, std::nullopt, GridGeometry{8, 1, 28, 40, 0, 0, 0, 0}},
+      {"opaque frames edge to edge", gridSheet(fullFrames, 0, 13, kClear, kFullFrames), std::nullopt, fullFrames},
+      {"a strip wider than its cells", strip1990, std::nullopt, fullFrames},
+      {"opaque frames edge to edge, a grid", gridSheet(fullFrameGrid, 0, 16, kClear, kFullFrames), std::nullopt, fullFrameGrid},
+  };
+  for (const GuessCase& c : cases) {
+    const GridGuess guess = guessGrid(c.sheet.view(), c.transparent);
+    ASSERT_TRUE(guess.found()) << c.what;
+    EXPECT_EQ(describe(guess.geometry), describe(c.expected)) << c.what;
+  }
+}
+
+TEST(GridGuess, SaysWhyThereIsNoGrid) {
+  Sheet blank(64, 64, kClear);
+  Sheet one(96, 80, kClear);
+  drawFigure(one, 20, 10, 50, 60, 0, kApart);
+  Sheet flat(64, 48, opaque(30, 30, 30));
+  Sheet picture(120, 90, kClear);
+  drawFullFrame(picture, 0, 0, 120, 90, 5);
+  struct NoGridCase {
+    const char* what;
+    const Sheet& sheet;
+    GridGuessProblem problem;
+  } cases[] = {
+      {"all transparent", blank, GridGuessProblem::NothingDrawn},
+      {"all of the corners' colour", flat, GridGuessProblem::NothingDrawn},
+      {"one figure", one, GridGuessProblem::NoRepeatingCells},
+      {"one picture", picture, GridGuessProblem::NoRepeatingCells},
+  };
+  for (const NoGridCase& c : cases) {
+    const GridGuess guess = guessGrid(c.sheet.view(), std::nullopt);
+    EXPECT_EQ(guess.problem, c.problem) << c.what << ": " << describe(guess.geometry);
+  }
+}
+
+TEST(GridGuess, ReadsRowsThroughTheirStride) {
+  // The sheet as the left part of wider rows: the pixels right of it are not read.
+  const GridGeometry g{4, 2, 16, 16, 0, 0, 1, 1};
+  const Sheet sheet = gridSheet(g, 0, 8, kClear, kTiles);
+  const int stride = sheet.width + 7;
+  std::vector<std::uint32_t> wide(static_cast<size_t>(stride) * sheet.height, opaque(255, 255, 255));
+  for (int y = 0; y < sheet.height; ++y) {
+    std::copy_n(sheet.pixels.begin() + static_cast<long>(y) * sheet.width, sheet.width, wide.begin() + static_cast<long>(y) * stride);
+  }
+  const GridGuess guess = guessGrid({wide.data(), sheet.width, sheet.height, stride}, std::nullopt);
+  ASSERT_TRUE(guess.found());
+  EXPECT_EQ(describe(guess.geometry), describe(g));
+}
+
+}  // namespace
