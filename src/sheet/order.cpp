@@ -1,6 +1,8 @@
 #include "sheet/order.h"
 
 #include "app/app_state.h"
+#include "sheet/cells.h"
+#include "sheet/empty_cell.h"
 
 int lastOccurrence(const int* values, int cellIndex) {
   if (!values) return -1;
@@ -9,4 +11,38 @@ int lastOccurrence(const int* values, int cellIndex) {
     if (values[p] == cellIndex + 1) last = p;
   }
   return last;
+}
+
+void registerCell(int index) {
+  if (app.sequenceCount >= kMaxSequenceEntries) return;
+  app.sequence[app.sequenceCount] = index + 1;
+  ++app.sequenceCount;
+  app.cells[index].flag = 1;
+}
+
+void registerFilledCells() {
+  const int count = cellCount();
+  for (int i = 0; i < count && app.sequenceCount < kMaxSequenceEntries; ++i) {
+    if (!cellIsEmpty(app.cells[i])) registerCell(i);
+  }
+}
+
+void registerRangeTo(int index) {
+  // The last entry is the anchor; one that names no cell (a damaged loaded
+  // order) anchors nothing.
+  const int anchor = app.sequenceCount > 0 ? app.sequence[app.sequenceCount - 1] - 1 : -1;
+  if (anchor >= 0 && anchor < cellCount() && anchor != index) {
+    const int step = index > anchor ? 1 : -1;
+    for (int i = anchor + step; i != index && app.sequenceCount < kMaxSequenceEntries; i += step) {
+      if (!cellIsEmpty(app.cells[i])) registerCell(i);
+    }
+  }
+  registerCell(index);
+}
+
+void clearOrder() {
+  for (int slot = 0; slot < kSequenceSlots && app.sequence[slot] != 0; ++slot) app.sequence[slot] = 0;
+  app.sequenceCount = 0;
+  const int count = cellCount();
+  for (int i = 0; i < count; ++i) app.cells[i].flag = 0;
 }

@@ -1,5 +1,8 @@
 // OrderScreen: left clicks append cells to the play order, right clicks take
 // a cell's latest entry out; the order is listed as (across, down) pairs.
+// Below Start and Back, "All" (the A key) appends every cell that shows
+// something and "Clear" (Backspace) empties the order; a Shift-click appends
+// a range.
 #include "app/app_state.h"
 #include "kit/kit.h"
 #include "sheet/cells.h"
@@ -13,13 +16,54 @@ namespace {
 constexpr int kEntriesPerPage = 54;
 constexpr int kEntriesPerColumn = 18;
 
+// Buttons of the screen, each centred over its span of the bottom rows.
+struct OrderButton {
+  int column;  // in the screen's row of the text table
+  int left;
+  int right;
+  int y;
+  int id;
+};
+constexpr OrderButton kStartButton = {5, 0, 160, 390, 4};
+constexpr OrderButton kBackButton = {6, 160, 320, 390, 5};
+constexpr OrderButton kAllButton = {8, 0, 160, 430, 6};
+constexpr OrderButton kClearButton = {9, 160, 320, 430, 7};
+
 const char* text(int column) { return ScreenTextTable[OrderScreen][column]; }
 
-void registerCell(int index) {
-  if (app.sequenceCount >= kMaxSequenceEntries) return;
-  app.sequence[app.sequenceCount] = index + 1;
-  ++app.sequenceCount;
-  app.cells[index].flag = 1;
+bool clicked(const OrderButton& button) {
+  centreText(button.left, button.right, text(button.column));
+  return buttonClicked(text(button.column), app.anchorX, button.y, button.id);
+}
+
+void draw(const OrderButton& button) {
+  centreText(button.left, button.right, text(button.column));
+  drawButton(text(button.column), app.anchorX, button.y);
+}
+
+bool keyPressed(int key) { return app.keyCounters[key] == 1; }
+bool shiftHeld() { return app.keyCounters[KitKeyLeftShift] > 0 || app.keyCounters[KitKeyRightShift] > 0; }
+
+// Appends many entries at once. Passing the 55th entry on the first page turns
+// to the second, as appending the 55th alone does.
+template <typename Append>
+void registerMany(Append append) {
+  const int before = app.sequenceCount;
+  append();
+  if (app.subState == OrderFirstPage && before <= kEntriesPerPage && app.sequenceCount > kEntriesPerPage) {
+    app.subState = OrderSecondPage;
+  }
+}
+
+// All and Clear run before the cell grid and the list are drawn, so the frame
+// shows their result. A cleared order starts on the first page again, which
+// turns by itself.
+void orderTools() {
+  if (clicked(kAllButton) || keyPressed(KitKeyA)) registerMany(registerFilledCells);
+  if (clicked(kClearButton) || keyPressed(KitKeyBackspace)) {
+    clearOrder();
+    app.subState = OrderFirstPage;
+  }
 }
 
 void removeLatestEntry(int index) {
@@ -50,7 +94,13 @@ void cellGrid(int left, int top, int right, int bottom, int cols, int rows) {
       const int x = left - 160 + c * pw;
       const int x2 = x + pw - 1;
       const int y2 = y + ph - 1;
-      if (pressQuery(x, y, x2, y2, LeftSlot) == PressDown) registerCell(i);
+      if (pressQuery(x, y, x2, y2, LeftSlot) == PressDown) {
+        if (shiftHeld()) {
+          registerMany([i] { registerRangeTo(i); });
+        } else {
+          registerCell(i);
+        }
+      }
       if (pressQuery(x, y, x2, y2, RightSlot) == PressDown && app.cells[i].flag == 1) removeLatestEntry(i);
       if (app.cells[i].flag == 1) {
         kitDrawBox(x, y, x2, y2, app.colorRed, 0);
@@ -107,14 +157,14 @@ void takeStart() {
 void goBack() {
   app.screen = SplitScreen;
   app.subState = kNoSubState;
-  for (int slot = 0; slot < kSequenceSlots && app.sequence[slot] != 0; ++slot) app.sequence[slot] = 0;
-  app.sequenceCount = 0;
+  clearOrder();
   freeCells();
 }
 
 }  // namespace
 
 void orderScreenLogic(int left, int top, int right, int bottom, int cols, int rows) {
+  orderTools();
   cellGrid(left, top, right, bottom, cols, rows);
   pagesAndList();
   int& sequenceEmpty = app.sequence[kSequenceFlagSlot];
@@ -123,14 +173,12 @@ void orderScreenLogic(int left, int top, int right, int bottom, int cols, int ro
   } else if (sequenceEmpty == 1) {
     sequenceEmpty = 0;
   }
-  centreText(0, 160, text(5));
-  const bool started = buttonClicked(text(5), app.anchorX, 390, 4) && sequenceEmpty == 0;
+  const bool started = clicked(kStartButton) && sequenceEmpty == 0;
   if (started || app.setupLoadState == ApplyingSetup) {
     takeStart();
     return;
   }
-  centreText(160, 320, text(6));
-  if (buttonClicked(text(6), app.anchorX, 390, 5)) goBack();
+  if (clicked(kBackButton)) goBack();
 }
 
 void orderScreenDraw() {
@@ -145,8 +193,10 @@ void orderScreenDraw() {
   } else if (app.sequenceCount == kMaxSequenceEntries) {
     drawCentredText(350, 600, text(4), 100, app.colorRed);
   }
-  centreText(0, 160, text(5));
-  drawButton(text(5), app.anchorX, 390);
-  centreText(160, 320, text(6));
-  drawButton(text(6), app.anchorX, 390);
+  // Start and Back last: the widget fields (anchorX, lastTextWidth) end the
+  // frame as they always have.
+  draw(kAllButton);
+  draw(kClearButton);
+  draw(kStartButton);
+  draw(kBackButton);
 }

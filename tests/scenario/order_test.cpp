@@ -4,6 +4,7 @@
 // `kavrin --replay`, from a dropped sheet on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -394,6 +395,226 @@ TEST(OrderScreen, CellsOnePixelWideInTheViewTakeNoClicks) {
     EXPECT_EQ(r.states[0]["screen"], 3) << c.cols;
     EXPECT_EQ(r.states[0]["cellCount"], c.cols) << c.cols;
     EXPECT_EQ(r.states[0]["sequenceCount"], c.registers ? 3 : 0) << c.cols;
+  }
+}
+
+// --- All, Clear and Shift ranges ------------------------------------------------
+
+const std::string kAll = click(80, 435);     // "全部" centred over [0, 160) at y 430
+const std::string kClear = click(240, 435);  // "クリア" centred over [160, 320) at y 430
+const std::string kPark = "move 600 470\nframe\n";
+
+std::string shiftClick(const Grid& g, int n, const char* key = "shift") {
+  return std::string("keydown ") + key + "\n" + g.clickCell(n) + "keyup " + key + "\n";
+}
+
+// What each cell of a 4 × 2 sheet of 50 × 50 cells holds.
+enum class Fill {
+  Opaque,         // the sheet's colour throughout
+  Clear,          // alpha 0, with colour bits that are not black
+  LastPixel,      // clear but for the cell's bottom-right pixel
+  FaintPixel,     // clear but for one pixel of alpha 1
+  Black,          // opaque black: the transparent colour until one is picked
+  Magenta,        // opaque magenta
+  ClearAndBlack,  // the left half clear, the right half opaque black
+};
+
+std::uint32_t fillPixel(Fill fill, int x, int y) {
+  switch (fill) {
+    case Fill::Opaque: return 0xFFC86432;
+    case Fill::Clear: return 0x00123456;
+    case Fill::LastPixel: return x == 49 && y == 49 ? 0xFFC86432 : 0x00C86432;
+    case Fill::FaintPixel: return x == 20 && y == 30 ? 0x01C86432 : 0x00000000;
+    case Fill::Black: return 0xFF000000;
+    case Fill::Magenta: return 0xFFFF00FF;
+    case Fill::ClearAndBlack: return x < 25 ? 0x00000000 : 0xFF000000;
+  }
+  return 0;
+}
+
+// Cells 1 to 8, row by row: what shows is 1, 3, 5, 7, 8 with black left out,
+// and 1, 3, 4, 6, 7, 8 once magenta is the transparent colour.
+constexpr Fill kMixedCells[8] = {Fill::Opaque, Fill::Clear,         Fill::LastPixel,  Fill::Black,
+                                 Fill::Magenta, Fill::ClearAndBlack, Fill::FaintPixel, Fill::Opaque};
+
+void writeMixedSheet(const TempDir& dir) {
+  Pixels p = solidPixels(kSheetW, kSheetH, 0);
+  for (int y = 0; y < kSheetH; ++y) {
+    for (int x = 0; x < kSheetW; ++x) {
+      p.argb[static_cast<size_t>(y) * kSheetW + x] = fillPixel(kMixedCells[y / 50 * 4 + x / 50], x % 50, y % 50);
+    }
+  }
+  writePng(dir.file("sheet.png"), p);
+}
+
+TEST(OrderTools, AllAppendsEveryCellThatShowsSomething) {
+  const Grid g = gridOf(4, 2);
+  // From the playback screen: magenta picked on cell 5 (sheet pixel (15, 75)),
+  // the same file dropped again, back to the order screen, the order cleared.
+  const std::string pickMagenta = toPlayback("sheet.png", kSheetW, kSheetH, 4, 2, {1}) + click(60, 32) +
+                                  click(220 + 15, 190 + 75) + "drop sheet.png\nframe 2\n" + click(557, 405) +
+                                  "tap backspace\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {"the button", toOrderScreen("sheet.png", kSheetW, kSheetH, 4, 2) + kAll, {1, 3, 5, 7, 8}},
+      {"the A key", toOrderScreen("sheet.png", kSheetW, kSheetH, 4, 2) + "tap a\n", {1, 3, 5, 7, 8}},
+      {"after a click: appended",
+       toOrderScreen("sheet.png", kSheetW, kSheetH, 4, 2) + g.clickCell(8) + kAll,
+       {8, 1, 3, 5, 7, 8}},
+      {"magenta picked", pickMagenta + "tap a\n", {1, 3, 4, 6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeMixedSheet(dir);
+    ReplayResult r = runReplay(c.script + "state\n", dir.path);
+    ASSERT_EQ(r.exitCode, 0) << c.name << r.stderrText;
+    ASSERT_EQ(r.states.size(), 1u) << c.name;
+    EXPECT_EQ(r.states[0]["screen"], 3) << c.name;
+    EXPECT_EQ(orderOf(r.states[0]), c.order) << c.name;
+    EXPECT_EQ(r.states[0]["sequenceCount"], static_cast<int>(c.order.size())) << c.name;
+    std::vector<int> registered;
+    for (int n = 1; n <= 8; ++n)
+      if (std::find(c.order.begin(), c.order.end(), n) != c.order.end()) registered.push_back(n - 1);
+    EXPECT_EQ(ints(r.states[0]["registered"]), registered) << c.name;
+  }
+}
+
+// The range runs from the order's last entry to the clicked cell, either way;
+// empty cells inside it are left out, the clicked cell is appended once.
+TEST(OrderTools, ShiftClickAppendsTheRangeFromTheLastEntry) {
+  const Grid g = gridOf(4, 2);
+  struct Step {
+    std::string lines;
+    std::vector<int> appended;
+  };
+  const Step steps[] = {
+      {shiftClick(g, 6), {6}},                             // an empty order: the clicked cell alone, empty or not
+      {shiftClick(g, 1), {5, 3, 1}},                       // backwards, 4 and 2 empty
+      {shiftClick(g, 8), {3, 5, 7, 8}},                    // forwards
+      {shiftClick(g, 8), {8}},                             // onto the last entry's own cell
+      {shiftClick(g, 6, "54"), {7, 6}},                    // the right Shift key
+      {g.clickCell(2), {2}},                               // Shift up again: a plain click
+      {"keydown shift\n" + g.clickCell(2, "right") + "keyup shift\n", {}},  // right clicks still remove
+  };
+  std::string script;
+  for (const Step& step : steps) script += step.lines + "state\n";
+  TempDir dir;
+  writeMixedSheet(dir);
+  ReplayResult r = runReplay(toOrderScreen("sheet.png", kSheetW, kSheetH, 4, 2) + script, dir.path);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(r.states.size(), std::size(steps));
+  std::vector<int> order;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    order.insert(order.end(), steps[i].appended.begin(), steps[i].appended.end());
+    if (i + 1 == std::size(steps)) order.pop_back();
+    EXPECT_EQ(orderOf(r.states[i]), order) << "step " << i;
+    EXPECT_EQ(r.states[i]["sequenceCount"], static_cast<int>(order.size())) << "step " << i;
+  }
+  EXPECT_EQ(ints(r.states.back()["registered"]), (std::vector<int>{0, 2, 4, 5, 6, 7}));
+}
+
+std::vector<int> oneTo(int last) {
+  std::vector<int> order;
+  for (int n = 1; n <= last; ++n) order.push_back(n);
+  return order;
+}
+
+// 200 opaque cells of 10 × 10 view pixels: more than the order holds.
+TEST(OrderTools, BulkAppendsStopAtOneHundredAndEightEntries) {
+  SheetDir sheet;
+  const Grid g = gridOf(20, 10);
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {"All", kAll, oneTo(108)},
+      {"All twice", kAll + "tap a\n", oneTo(108)},
+      {"All after 100 entries", g.clickCell(1) + shiftClick(g, 100) + kAll, [] {
+         std::vector<int> order = oneTo(100);
+         for (int n = 1; n <= 8; ++n) order.push_back(n);
+         return order;
+       }()},
+      {"a range past the end", g.clickCell(1) + shiftClick(g, 200), oneTo(108)},
+      {"a range backwards past the end", g.clickCell(200) + shiftClick(g, 1), [] {
+         std::vector<int> order;
+         for (int n = 200; n > 92; --n) order.push_back(n);
+         return order;
+       }()},
+      {"a range on a full order", kAll + shiftClick(g, 150), oneTo(108)},
+  };
+  for (const Case& c : cases) {
+    ReplayResult r = sheet.run(20, 10, c.script + kPark + "state\nshot full.png\n");
+    ASSERT_EQ(r.exitCode, 0) << c.name << r.stderrText;
+    ASSERT_EQ(r.states.size(), 1u) << c.name;
+    EXPECT_EQ(orderOf(r.states[0]), c.order) << c.name;
+    EXPECT_EQ(r.states[0]["sequenceCount"], 108) << c.name;
+    EXPECT_EQ(r.states[0]["sequence"][108], 0) << c.name;
+    EXPECT_GT(redPixelsInMessageLine(readPngFile(sheet.dir.file("full.png"))), 20) << c.name << ": no full message";
+  }
+}
+
+TEST(OrderTools, ClearEmptiesTheOrderAndStartsOnTheFirstPage) {
+  const Grid g = gridOf(20, 10);
+  // 60 entries, the list turned back to its first page, which then stays.
+  const std::string sixty = g.clickCell(1) + shiftClick(g, 60) + kPrevPage;
+  for (const std::string& clear : {kClear, std::string("tap backspace\n")}) {
+    SheetDir sheet;
+    ReplayResult r = sheet.run(20, 10,
+                               sixty + kPark + "state\n" + clear + kPark + "state\nshot cleared.png\n" + clear +
+                                   "state\n" + g.clickCell(1) + shiftClick(g, 55) + "state\n");
+    ASSERT_EQ(r.exitCode, 0) << clear << r.stderrText;
+    ASSERT_EQ(r.states.size(), 4u) << clear;
+    const nlohmann::json &before = r.states[0], &cleared = r.states[1];
+    EXPECT_EQ(before["sequenceCount"], 60) << clear;
+    EXPECT_EQ(before["subState"], 2) << clear;
+    EXPECT_EQ(cleared["sequenceCount"], 0) << clear;
+    EXPECT_EQ(cleared["subState"], 0) << clear;
+    EXPECT_TRUE(cleared["registered"].empty()) << clear;
+    for (int slot = 0; slot < 109; ++slot) EXPECT_EQ(cleared["sequence"][slot], 0) << clear << slot;
+    EXPECT_EQ(cleared["sequence"][109], 1) << clear << ": the empty order is flagged";
+    // The widget fields end the frame as Back leaves them, whatever was used.
+    EXPECT_EQ(cleared["anchorX"], before["anchorX"]) << clear;
+    EXPECT_EQ(cleared["lastTextWidth"], before["lastTextWidth"]) << clear;
+    EXPECT_GT(redPixelsInMessageLine(readPngFile(sheet.dir.file("cleared.png"))), 20) << clear;
+    EXPECT_EQ(r.states[2]["sequenceCount"], 0) << clear << ": clearing an empty order";
+    // The page turns by itself again.
+    EXPECT_EQ(r.states[3]["sequenceCount"], 55) << clear;
+    EXPECT_EQ(r.states[3]["subState"], 1) << clear;
+  }
+}
+
+// Appending many entries at once turns the page as the 55th entry alone does:
+// on the first page that turns by itself, not on the one that stays.
+TEST(OrderTools, BulkAppendsTurnThePageAtTheFiftyFifthEntry) {
+  const Grid g = gridOf(20, 10);
+  struct Case {
+    const char* name;
+    std::string script;
+    int count;
+    int page;
+  };
+  const Case cases[] = {
+      {"a range to 54", g.clickCell(1) + shiftClick(g, 54), 54, 0},
+      {"a range to 55", g.clickCell(1) + shiftClick(g, 55), 55, 1},
+      {"a range over 55", g.clickCell(1) + shiftClick(g, 50) + shiftClick(g, 70), 70, 1},
+      {"All from 54", g.clickCell(1) + shiftClick(g, 54) + "tap a\n", 108, 1},
+      {"All on the page that stays", g.clickCell(1) + shiftClick(g, 60) + kPrevPage + kAll, 108, 2},
+  };
+  for (const Case& c : cases) {
+    SheetDir sheet;
+    ReplayResult r = sheet.run(20, 10, c.script + kPark + "state\nshot list.png\n");
+    ASSERT_EQ(r.exitCode, 0) << c.name << r.stderrText;
+    ASSERT_EQ(r.states.size(), 1u) << c.name;
+    EXPECT_EQ(r.states[0]["sequenceCount"], c.count) << c.name;
+    EXPECT_EQ(r.states[0]["subState"], c.page) << c.name;
+    // The first place of the page shown is filled: the second page lists entry 55 on.
+    EXPECT_FALSE(blank(entryGlyph(readPngFile(sheet.dir.file("list.png")), 0, 1))) << c.name;
   }
 }
 

@@ -101,6 +101,11 @@ std::string randomInput(std::mt19937& random, bool& releasePending) {
     lines += random() % 2 ? "text soak\n" : "text \xe3\x81\x82\xe3\x81\x84\n";  // あい
   } else if (choice < 96) {
     lines += std::string("drop ") + kDrops[random() % std::size(kDrops)] + "\n";
+  } else {
+    // The keys of the order screen's bulk tools (Backspace is among kKeys),
+    // chosen without a further draw so that the rest of the input stays as it was.
+    const char* const kBulkKeys[] = {"keydown a\n", "keyup a\n", "keydown shift\n", "keyup shift\n"};
+    lines += kBulkKeys[choice - 96];
   }
   return lines + "frame\n";
 }

@@ -136,6 +136,63 @@ TEST(Window, ImageNamedOnTheCommandLineIsTakenAsIfDropped) {
   EXPECT_EQ(program.escape(), 0);
 }
 
+// The letter keys and Shift as the window reports them: on the order screen
+// A appends every cell, Backspace clears, and a Shift-click appends the cells
+// between the last entry and the clicked one.
+TEST(Window, LetterAndShiftKeysOfTheWindowReachTheOrderScreen) {
+  std::string missing;
+  if (windowToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
+  XServer server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+  TempDir dir;
+  writePng(dir.file("red.png"), solidPixels(150, 50, 0xFFFF0000));
+  WindowedProgram program(server, dir, {"red.png"});
+  ASSERT_FALSE(program.window.empty()) << "no window appeared";
+  program.moveTo(600, 470);
+  ASSERT_EQ(program.at(program.waitForPixel(dir, 320, 240, 0xFF0000), 320, 240), 0xFF0000u) << "no sheet shown";
+  const auto key = [&](const std::string& keys) {
+    program.xdotool("windowfocus --sync " + program.window + " " + keys);
+    std::this_thread::sleep_for(150ms);
+  };
+  // はい, then 3 cells across (the fields centred left of the sheet's view at x 245), 次へ.
+  program.clickAt(260, 385);
+  program.clickAt(89, 310);
+  key("key 3");
+  program.clickAt(600, 470);
+  program.clickAt(320, 385);
+  program.moveTo(600, 470);
+  // The three cells' middles, 50 view pixels apart; a registered cell is blended
+  // over the black window, an unregistered one shows the sheet's red.
+  const int cellX[] = {110, 160, 210};
+  constexpr int kCellY = 240;
+  const auto registered = [&](const Screenshot& shot, int cell) {
+    return (program.at(shot, cellX[cell], kCellY) >> 16) < 0xC0;
+  };
+  Screenshot order = program.waitForPixel(dir, cellX[2], kCellY, 0xFF0000);
+  ASSERT_EQ(program.at(order, cellX[2], kCellY), 0xFF0000u) << "the order screen with three cells was not reached";
+
+  key("key a");
+  Screenshot all = program.waitFor(dir, "every cell registered", [&](const Screenshot& shot) {
+    return registered(shot, 0) && registered(shot, 1) && registered(shot, 2);
+  });
+  EXPECT_TRUE(registered(all, 0) && registered(all, 1) && registered(all, 2)) << "A did not register every cell";
+
+  key("key BackSpace");
+  Screenshot cleared = program.waitForPixel(dir, cellX[1], kCellY, 0xFF0000);
+  EXPECT_EQ(program.at(cleared, cellX[1], kCellY), 0xFF0000u) << "Backspace did not clear the order";
+
+  program.clickAt(cellX[0], kCellY);
+  key("keydown Shift_L");
+  program.clickAt(cellX[2], kCellY);
+  key("keyup Shift_L");
+  program.moveTo(600, 470);
+  Screenshot range = program.waitFor(dir, "the middle cell registered by the range", [&](const Screenshot& shot) {
+    return registered(shot, 1);
+  });
+  EXPECT_TRUE(registered(range, 1)) << "the Shift-click did not register the cell between";
+  EXPECT_EQ(program.escape(), 0);
+}
+
 // A desktop with a window manager: its server and working folder.
 #define START_DESKTOP()                                                              \
   std::string missing;                                                               \

@@ -93,7 +93,7 @@ TEST(ScreenTexts, FixedWordings) {
   HeadlessProgram program;
   const std::pair<std::string, std::string> wordings[] = {
       {"はい", "Yes"}, {"いいえ", "No"}, {"次へ", "Next"}, {"前に戻る", "Back"}, {"スタート", "Start"},
-      {"背景色を変える", "Background"},
+      {"背景色を変える", "Background"}, {"全部", "All"}, {"クリア", "Clear"},
   };
   for (const auto& [japanese, english] : wordings) {
     int found = 0;
