@@ -22,8 +22,10 @@ const char kExportSynopsis[] =
     "              [--background none|black|white] [--scale N] [--once]\n"
     "       kavrin --export OUT.json SHEET (--setup K | --all-setups | --grid COLSxROWS --order N,...)\n"
     "              [--frames-per-cell N] [--name NAME] [--once]\n";
+const char kGuessSynopsis[] = "kavrin --guess SHEET\n";
 const char kInformationSynopsis[] = "kavrin --help | --version\n";
-const char* const kSynopses[] = {kWindowSynopsis, kReplaySynopsis, kExportSynopsis, kInformationSynopsis};
+const char* const kSynopses[] = {kWindowSynopsis, kReplaySynopsis, kExportSynopsis, kGuessSynopsis,
+                                 kInformationSynopsis};
 
 const char kOptionsHelp[] =
     "\n"
@@ -53,6 +55,9 @@ const char kOptionsHelp[] =
     "    --name NAME            .json: the name of the --grid animation (by default\n"
     "                           SHEET's file name without its extension)\n"
     "    --once                 play once instead of looping\n"
+    "  --guess SHEET      print the grid read from SHEET's pixels as one JSON line\n"
+    "                     (cols, rows, cellWidth, cellHeight, offsetX, offsetY,\n"
+    "                     gapX, gapY), or say on standard error why none is clear\n"
     "  --lang ja|en|auto  the screens in Japanese or English, or (auto) in the\n"
     "                     language of LANGUAGE, LC_ALL, LC_MESSAGES or LANG; the\n"
     "                     window takes auto by default, the other forms ja\n"
@@ -110,6 +115,11 @@ bool setReplayScript(CommandLine& line, const char* value) {
   return true;
 }
 
+bool setGuessSheet(CommandLine& line, const char* value) {
+  line.guessSheet = value;
+  return true;
+}
+
 bool setLanguage(CommandLine& line, const char* value) {
   LanguageChoice choice{};
   if (!readLanguageChoice(value, choice)) return false;
@@ -129,6 +139,7 @@ const Option kOptions[] = {
     {"--follow", kProgramGrammar, false, setFlag<&CommandLine::follow>, nullptr},
     {"--scale", kProgramGrammar, true, setWindowScale, "--scale takes a whole number from 1 to 16"},
     {"--replay", kProgramGrammar, true, setReplayScript, "--replay needs a SCRIPT"},
+    {"--guess", kProgramGrammar, true, setGuessSheet, "--guess needs a SHEET"},
     {"--setup", kExportGrammar, true, keepExportValue<&ExportArguments::setup>, nullptr},
     {"--grid", kExportGrammar, true, keepExportValue<&ExportArguments::grid>, nullptr},
     {"--order", kExportGrammar, true, keepExportValue<&ExportArguments::order>, nullptr},
@@ -178,8 +189,12 @@ Status checkProgramLine(CommandLine& line, int) {
   if (line.replayScript && (line.image || line.windowScale != 0)) {
     return Status::failure("--replay takes no IMAGE and no --scale");
   }
-  line.form = line.help      ? RunForm::Help
-              : line.version ? RunForm::Version
+  if (line.guessSheet && (line.replayScript || line.image || line.windowScale != 0 || line.follow)) {
+    return Status::failure("--guess takes no IMAGE, --replay, --scale or --follow");
+  }
+  line.form = line.help           ? RunForm::Help
+              : line.version      ? RunForm::Version
+              : line.guessSheet   ? RunForm::Guess
               : line.replayScript ? RunForm::Replay
                                   : RunForm::Window;
   return Status::success();
