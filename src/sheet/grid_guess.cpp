@@ -21,6 +21,8 @@ constexpr double kHalfShiftShare = 0.6;
 // ... and by at most this much more than with the best pitch near it: frames
 // of different sizes repeat about as well a line or two either way.
 constexpr double kNearbyShare = 1.1;
+// Drawings that move by at least this many lines per cell drift: the pitch is off.
+constexpr double kDriftTolerance = 0.5;
 // A period beside gutters on the other axis repeats markedly: the picture
 // shifted by it differs from itself by at most this share of what a shift by
 // any amount does.
@@ -239,8 +241,10 @@ class AxisReader {
   }
 
   // Of the cuttings that repeat nearly as well as the best-repeating one, the
-  // one with the most cells (a coarser one takes several cells for one), in
-  // the most usual layout, whose drawings drift least; 0 when there is none.
+  // one with the most drawn cells (a coarser one takes several drawings for
+  // one); then one whose drawings do not drift (a pitch a line off may still
+  // miss every drawing, laid out as usual or not); then the most usual
+  // layout; then the least drift. 0 when there is none.
   int bestGutterPitch(const std::vector<AxisCells>& cuttings) const {
     double best = -1;
     for (size_t pitch = 0; pitch < cuttings.size(); ++pitch) {
@@ -249,17 +253,26 @@ class AxisReader {
     if (best < 0) return 0;
     const double enough = best + kNearBestShare * std::max(0.0, averageDifference_ - best);
     int chosen = 0;
+    int chosenDrawn = 0;
     double chosenDrift = 0;
     for (size_t pitch = 0; pitch < cuttings.size(); ++pitch) {
       const AxisCells& cells = cuttings[pitch];
       if (cells.count < 2 || difference(pitch) > enough) continue;
-      const AxisCells& sofar = cuttings[chosen];
-      const bool better = !chosen || cells.count > sofar.count ||
-                          (cells.count == sofar.count &&
-                           (cells.layout < sofar.layout || (cells.layout == sofar.layout && drift(cells) < chosenDrift)));
+      const int drawn = drawnCells(cells);
+      const double drifting = drift(cells);
+      bool better = !chosen || drawn > chosenDrawn;
+      if (chosen && drawn == chosenDrawn) {
+        if (std::abs(drifting - chosenDrift) >= kDriftTolerance) {
+          better = drifting < chosenDrift;
+        } else {
+          const Layout usual = cuttings[chosen].layout;
+          better = cells.layout < usual || (cells.layout == usual && drifting < chosenDrift);
+        }
+      }
       if (better) {
         chosen = static_cast<int>(pitch);
-        chosenDrift = drift(cells);
+        chosenDrawn = drawn;
+        chosenDrift = drifting;
       }
     }
     return chosen;
@@ -322,9 +335,16 @@ class AxisReader {
       emptyBefore[r + 1] = emptyBefore[r] + static_cast<int>(emptyAt[r / 64] >> (r % 64) & 1);
     }
     const int widestGap = std::min(emptyResidues, pitch / 2);
-    // The residues [offset - gap, offset) of the pitch are gap lines in every period.
+    // The residues [offset - gap, offset) of the pitch are gap lines in every
+    // period, and the residues on either side of them are not: a gap is all
+    // the background between two cells, and cells reach its edges.
+    auto residueEmpty = [&](int line) {
+      const int r = (line % pitch + pitch) % pitch;
+      return (emptyAt[r / 64] >> (r % 64) & 1) != 0;
+    };
     auto gapsEmpty = [&](int offset, int gap) {
       if (gap == 0) return true;
+      if (residueEmpty(offset) || residueEmpty(offset - gap - 1)) return false;
       const int from = ((offset - gap) % pitch + pitch) % pitch;
       if (from + gap <= pitch) return emptyBefore[from + gap] - emptyBefore[from] == gap;
       return emptyBefore[pitch] - emptyBefore[from] + emptyBefore[from + gap - pitch] == gap;
@@ -375,11 +395,9 @@ class AxisReader {
     return true;
   }
 
-  // At least two cells hold drawn pixels, and no empty cell comes before a
-  // drawn one: a blank or half-used last row is the sheet's, an empty cell
-  // between drawings means the pitch is a fraction of the true one.
-  bool cellsHoldTheDrawing(const AxisCells& cells) const {
-    int drawnCells = 0;
+  // The cells with drawn pixels, when no empty cell comes before them; else 0.
+  int drawnCells(const AxisCells& cells) const {
+    int drawn = 0;
     bool emptySeen = false;
     const int pitch = cells.cell + cells.gap;
     for (int k = 0; k < cells.count; ++k) {
@@ -387,12 +405,17 @@ class AxisReader {
       if (linesEmpty(from, from + cells.cell)) {
         emptySeen = true;
       } else {
-        if (emptySeen) return false;
-        ++drawnCells;
+        if (emptySeen) return 0;
+        ++drawn;
       }
     }
-    return drawnCells >= 2;
+    return drawn;
   }
+
+  // At least two cells hold drawn pixels, and no empty cell comes before a
+  // drawn one: a blank or half-used last row is the sheet's, an empty cell
+  // between drawings means the pitch is a fraction of the true one.
+  bool cellsHoldTheDrawing(const AxisCells& cells) const { return drawnCells(cells) >= 2; }
 };
 
 // A single cell along an axis: the whole length, or inside the same margin
