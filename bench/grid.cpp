@@ -35,12 +35,16 @@ int main() {
   // The cut alone, timed as "次へ" runs it.
   const long long before = residentBytes();
   double start = nowMs();
+  const double startCpu = cpuMs(RUSAGE_SELF);
   ImageEntry* cells = sliceSheet(*app.sheet, defaultGeometry(kCount, kCount, app.sheet->sizeX, app.sheet->sizeY));
   const double sliceMs = nowMs() - start;
+  const double sliceCpuMs = cpuMs(RUSAGE_SELF) - startCpu;
   const long long cellBytes = residentBytes() - before;
   adoptCells(cells, kCount * kCount);
   freeCells();
   printFigure("grid.slice", sliceMs, "ms");
+  // Processor time alone: on a busy machine the wall time counts other programs' turns.
+  printFigure("grid.slice.cpu", sliceCpuMs, "ms");
   printFigure("grid.bytes_per_cell", static_cast<double>(cellBytes) / (kCount * kCount), "B");
 
   clickNext();

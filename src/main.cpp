@@ -9,6 +9,7 @@
 #include "app/main_loop.h"
 #include "app/replay.h"
 #include "export/export_command.h"
+#include "export/guess_command.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/process.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
       return 0;
     case RunForm::Export:
       return runExport(line.exportArguments);
+    case RunForm::Guess:
+      return runGuess(line.guessSheet);
     case RunForm::Replay:
       chooseScreenLanguage(line);
       if (line.follow) startFollowing(followOptions(line.form));

@@ -24,8 +24,10 @@ const char kExportSynopsis[] =
     "              [--frames-per-cell N] [--name NAME] [--once]\n"
     "              --grid also with [--cell WxH] [--offset X,Y] [--gap X,Y]; --order all;\n"
     "              --guess in place of --grid and its options\n";
+const char kGuessSynopsis[] = "kavrin --guess SHEET\n";
 const char kInformationSynopsis[] = "kavrin --help | --version\n";
-const char* const kSynopses[] = {kWindowSynopsis, kReplaySynopsis, kExportSynopsis, kInformationSynopsis};
+const char* const kSynopses[] = {kWindowSynopsis, kReplaySynopsis, kExportSynopsis, kGuessSynopsis,
+                                 kInformationSynopsis};
 
 const char kOptionsHelp[] =
     "\n"
@@ -63,6 +65,9 @@ const char kOptionsHelp[] =
     "    --name NAME            .json: the name of the --grid animation (by default\n"
     "                           SHEET's file name without its extension)\n"
     "    --once                 play once instead of looping\n"
+    "  --guess SHEET      print the grid read from SHEET's pixels as one JSON line\n"
+    "                     (cols, rows, cellWidth, cellHeight, offsetX, offsetY,\n"
+    "                     gapX, gapY), or say on standard error why none is clear\n"
     "  --lang ja|en|auto  the screens in Japanese or English, or (auto) in the\n"
     "                     language of LANGUAGE, LC_ALL, LC_MESSAGES or LANG; the\n"
     "                     window takes auto by default, the other forms ja\n"
@@ -120,6 +125,11 @@ bool setReplayScript(CommandLine& line, const char* value) {
   return true;
 }
 
+bool setGuessSheet(CommandLine& line, const char* value) {
+  line.guessSheet = value;
+  return true;
+}
+
 bool setLanguage(CommandLine& line, const char* value) {
   LanguageChoice choice{};
   if (!readLanguageChoice(value, choice)) return false;
@@ -139,6 +149,7 @@ const Option kOptions[] = {
     {"--follow", kProgramGrammar, false, setFlag<&CommandLine::follow>, nullptr},
     {"--scale", kProgramGrammar, true, setWindowScale, "--scale takes a whole number from 1 to 16"},
     {"--replay", kProgramGrammar, true, setReplayScript, "--replay needs a SCRIPT"},
+    {"--guess", kProgramGrammar, true, setGuessSheet, "--guess needs a SHEET"},
     {"--setup", kExportGrammar, true, keepExportValue<&ExportArguments::setup>, nullptr},
     {"--grid", kExportGrammar, true, keepExportValue<&ExportArguments::grid>, nullptr},
     {"--order", kExportGrammar, true, keepExportValue<&ExportArguments::order>, nullptr},
@@ -192,8 +203,12 @@ Status checkProgramLine(CommandLine& line, int) {
   if (line.replayScript && (line.image || line.windowScale != 0)) {
     return Status::failure("--replay takes no IMAGE and no --scale");
   }
-  line.form = line.help      ? RunForm::Help
-              : line.version ? RunForm::Version
+  if (line.guessSheet && (line.replayScript || line.image || line.windowScale != 0 || line.follow)) {
+    return Status::failure("--guess takes no IMAGE, --replay, --scale or --follow");
+  }
+  line.form = line.help           ? RunForm::Help
+              : line.version      ? RunForm::Version
+              : line.guessSheet   ? RunForm::Guess
               : line.replayScript ? RunForm::Replay
                                   : RunForm::Window;
   return Status::success();

@@ -2,6 +2,7 @@
 //   kavrin [--scale N] [--follow] [IMAGE]     the window, with IMAGE as if dropped on it
 //   kavrin [--follow] --replay SCRIPT         headless, with input from a replay script
 //   kavrin --export OUT SHEET ...             the animation written without a window
+//   kavrin --guess SHEET                      the grid read from the sheet, one JSON line
 //   kavrin --help | --version
 // One parser reads them all against one table of options, and one usage text
 // names them all.
@@ -13,7 +14,7 @@
 #include "kit/status.h"
 #include "ui/language.h"
 
-enum class RunForm { Window, Replay, Export, Help, Version };
+enum class RunForm { Window, Replay, Export, Guess, Help, Version };
 
 // The export form's operands and options as written. Export reads the values
 // itself: a value it cannot use is a problem with the input (exit 1), not a
@@ -44,6 +45,7 @@ struct CommandLine {
   bool follow = false;
   int windowScale = 0;  // 0: the largest that fits
   const char* replayScript = nullptr;
+  const char* guessSheet = nullptr;
   const char* image = nullptr;
   // --lang, which every form takes; unset, the window follows the user's
   // locale and the other forms speak Japanese.

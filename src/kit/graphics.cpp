@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "kit/kit.h"
 #include "kit/files.h"
 #include "kit/kit_state.h"
+#include "kit/memory.h"
 #include "kit/readers/image_readers.h"
 #include "kit/threads.h"
 
@@ -39,11 +40,49 @@ struct PixelImageRecord {
   int store = -1;
 };
 
+// The graphics' records in blocks of a fixed size that never move: a million
+// cells' records are added without copies or a doubled reserve, in a few
+// large blocks backed by huge pages where the system has them, so that
+// cutting a sheet into cells costs few allocations and page faults.
+class GraphicTable {
+ public:
+  GraphicTable() = default;
+  GraphicTable(const GraphicTable&) = delete;
+  GraphicTable& operator=(const GraphicTable&) = delete;
+  ~GraphicTable() { release(); }
+
+  size_t size() const { return count_; }
+  GraphicRecord& operator[](size_t index) { return blocks_[index >> kBlockBits][index & kBlockMask]; }
+  void emplace_back() {
+    if (count_ == blocks_.size() << kBlockBits) {
+      auto* block = static_cast<GraphicRecord*>(std::aligned_alloc(kHugePage, kBlockBytes));
+      if (!block) std::abort();  // out of memory ends the program, as a standard container would
+      kitAdviseHugePages(block, kBlockBytes);
+      blocks_.push_back(block);
+    }
+    new (&(*this)[count_]) GraphicRecord();
+    ++count_;
+  }
+  void release() {
+    for (GraphicRecord* block : blocks_) std::free(block);
+    std::vector<GraphicRecord*>().swap(blocks_);
+    count_ = 0;
+  }
+
+ private:
+  // 2^17 records of 24 bytes, 3 MB, in a block of whole huge pages (the
+  // part never written is never given memory).
+  static constexpr int kBlockBits = 17;
+  static constexpr size_t kBlockMask = (size_t{1} << kBlockBits) - 1;
+  static constexpr size_t kHugePage = size_t{2} << 20;
+  static constexpr size_t kBlockBytes = (sizeof(GraphicRecord) << kBlockBits) / kHugePage * kHugePage + kHugePage;
+  std::vector<GraphicRecord*> blocks_;
+  size_t count_ = 0;
+};
+
 std::vector<PixelStore> stores;
 std::vector<int> freeStores;
-// A deque grows without moving what it holds: a million cells' records are
-// added without copies or a doubled reserve.
-std::deque<GraphicRecord> graphics;
+GraphicTable graphics;
 std::vector<int> freeGraphics;
 std::vector<PixelImageRecord> pixelImages;
 std::vector<int> freePixelImages;
@@ -152,7 +191,7 @@ void graphicsEnd() {
   for (PixelStore& store : stores) std::free(store.pixels);
   std::vector<PixelStore>().swap(stores);
   std::vector<int>().swap(freeStores);
-  std::deque<GraphicRecord>().swap(graphics);
+  graphics.release();
   std::vector<int>().swap(freeGraphics);
   std::vector<PixelImageRecord>().swap(pixelImages);
   std::vector<int>().swap(freePixelImages);

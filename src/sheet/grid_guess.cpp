@@ -1,6 +1,7 @@
 #include "sheet/grid_guess.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <vector>
 
@@ -20,16 +21,21 @@ constexpr double kHalfShiftShare = 0.6;
 // ... and by at most this much more than with the best pitch near it: frames
 // of different sizes repeat about as well a line or two either way.
 constexpr double kNearbyShare = 1.1;
+// Drawings that move by at least this many lines per cell drift: the pitch is off.
+constexpr double kDriftTolerance = 0.5;
+// A period beside gutters on the other axis repeats markedly: the picture
+// shifted by it differs from itself by at most this share of what a shift by
+// any amount does.
+constexpr double kStrongRepeatShare = 0.5;
 // Gutters are read at the pitches that repeat within this share of the way
 // from the best-repeating one to what a shift by any amount does.
-constexpr double kNearBestShare = 0.25;
+constexpr double kNearBestShare = 0.5;
 
 // Which pixels are background: fully transparent ones, and those whose bits
 // under mask equal value (the picked colour, or the corners' colour).
 struct Background {
   std::uint32_t mask = 0;
   std::uint32_t value = 1;  // never equal under mask 0: transparency alone
-  bool of(std::uint32_t pixel) const { return (pixel >> 24) == 0 || (pixel & mask) == value; }
 };
 
 Background backgroundOf(const GuessPixels& image, std::optional<std::uint32_t> transparent) {
@@ -59,28 +65,41 @@ struct AxisProfile {
       : length(lines), across(pixelsPerLine), drawn(lines), light(lines), joined(lines) {}
 };
 
+// One row at a time in two plain passes the compiler runs several pixels at
+// once: which pixels are drawn and their light, then the sums.
 void readProfiles(const GuessPixels& image, const Background& background, AxisProfile& columns, AxisProfile& rows) {
-  std::vector<std::uint8_t> above(image.width, 0);
+  const int width = image.width;
+  // drawn[0] and above[0] stand left of the first pixel and stay 0.
+  std::vector<std::uint32_t> drawnRow(width + 1, 0), above(width + 1, 0), lightRow(width, 0);
+  std::uint32_t* drawn = drawnRow.data() + 1;
+  std::uint32_t* before = above.data() + 1;
+  std::uint32_t* __restrict light = lightRow.data();
   for (int y = 0; y < image.height; ++y) {
     const std::uint32_t* row = image.pixels + static_cast<size_t>(y) * image.stride;
-    std::uint32_t rowDrawn = 0, rowLight = 0, rowJoined = 0;
-    std::uint8_t left = 0;
-    for (int x = 0; x < image.width; ++x) {
+    for (int x = 0; x < width; ++x) {
       const std::uint32_t pixel = row[x];
-      const std::uint8_t drawn = background.of(pixel) ? 0 : 1;
-      const std::uint32_t light = drawn ? ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) : 0;
-      columns.drawn[x] += drawn;
-      columns.light[x] += light;
-      columns.joined[x] += drawn & left;
-      rowDrawn += drawn;
-      rowLight += light;
-      rowJoined += drawn & above[x];
-      above[x] = drawn;
-      left = drawn;
+      const std::uint32_t isDrawn = ((pixel >> 24) != 0) & ((pixel & background.mask) != background.value);
+      drawn[x] = isDrawn;
+      light[x] = isDrawn * (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF));
+    }
+    std::uint32_t* __restrict columnDrawn = columns.drawn.data();
+    std::uint32_t* __restrict columnLight = columns.light.data();
+    std::uint32_t* __restrict columnJoined = columns.joined.data();
+    for (int x = 0; x < width; ++x) {
+      columnDrawn[x] += drawn[x];
+      columnLight[x] += light[x];
+      columnJoined[x] += drawn[x] & drawn[x - 1];
+    }
+    std::uint32_t rowDrawn = 0, rowLight = 0, rowJoined = 0;
+    for (int x = 0; x < width; ++x) {
+      rowDrawn += drawn[x];
+      rowLight += light[x];
+      rowJoined += drawn[x] & before[x];
     }
     rows.drawn[y] = rowDrawn;
     rows.light[y] = rowLight;
     rows.joined[y] = rowJoined;
+    std::swap(drawn, before);
   }
 }
 
@@ -98,17 +117,24 @@ struct AxisCells {
   int gap = 0;
   int count = 1;
   Layout layout = kEdgeToEdge;
+  // Read from the period alone: how far the picture shifted by a cell differs
+  // from itself, as a share of what a shift by any amount does (else 0).
+  double periodDifference = 0;
 };
 
 // Reads one axis: which cuttings into equal cells its profile bears out.
 class AxisReader {
  public:
   explicit AxisReader(const AxisProfile& profile)
-      : p_(profile), drawnBefore_(profile.length + 1, 0), difference_(profile.length + 1, -1) {
+      : p_(profile),
+        drawnBefore_(profile.length + 1, 0),
+        emptyLines_((2 * profile.length + 128) / 64 + 2, ~std::uint64_t{0}),
+        difference_(profile.length + 1, -1) {
     const int n = p_.length;
     for (int i = 0; i < n; ++i) {
       drawnBefore_[i + 1] = drawnBefore_[i] + p_.drawn[i];
       totalLight_ += p_.light[i];
+      if (p_.drawn[i]) emptyLines_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
     }
     if (drawnBefore_[n] == 0) return;
     // The average over a spread of pitches: what a shift by any amount does.
@@ -125,11 +151,17 @@ class AxisReader {
     const int n = p_.length;
     if (drawnBefore_[n] == 0) return {0, n, 0, 1};
     std::vector<AxisCells> gutters(n + 1, AxisCells{0, 0, 0, 0});
-    std::vector<std::uint8_t> emptyAt;
-    for (int pitch = kMinCell; pitch + kMinCell <= n; ++pitch) gutters[pitch] = cuttingByGutters(pitch, emptyAt);
+    std::vector<std::uint64_t> emptyAt;
+    // Two cells with a gap no wider than a cell need two thirds of the length.
+    for (int pitch = kMinCell; 3 * pitch <= 2 * n; ++pitch) gutters[pitch] = cuttingByGutters(pitch, emptyAt);
     const int byGutters = bestGutterPitch(gutters);
+    // Where the gutters fit as sheets are usually laid out, only a period that
+    // divides their pitch can tell more.
+    const bool guttersFit = byGutters > 0 && gutters[byGutters].layout < kGapsWithLinesOver;
     std::vector<AxisCells> periods(n + 1, AxisCells{0, 0, 0, 0});
-    for (int pitch = kMinPeriodicCell; 2 * pitch <= n; ++pitch) periods[pitch] = cuttingByPeriod(pitch);
+    for (int pitch = kMinPeriodicCell; 2 * pitch <= n; ++pitch) {
+      if (!guttersFit || byGutters % pitch == 0) periods[pitch] = cuttingByPeriod(pitch);
+    }
     const int byPeriod = bestPeriod(periods);
     if (byGutters == 0) return byPeriod ? periods[byPeriod] : AxisCells{0, n, 0, 1};
     if (byPeriod == 0) return gutters[byGutters];
@@ -153,10 +185,19 @@ class AxisReader {
 
   const AxisProfile& p_;
   std::vector<long long> drawnBefore_;
+  // Bit i: line i is empty; set past the last line, which constrains nothing.
+  std::vector<std::uint64_t> emptyLines_;
   long long totalLight_ = 0;
   // [pitch]: how far the profile differs from itself shifted by pitch, once measured (else -1).
   mutable std::vector<double> difference_;
   double averageDifference_ = 0;
+
+  // Bits from line `from` on, 64 of them.
+  std::uint64_t emptyLinesFrom(int from) const {
+    const int word = from / 64, shift = from % 64;
+    const std::uint64_t low = emptyLines_[word] >> shift;
+    return shift ? low | emptyLines_[word + 1] << (64 - shift) : low;
+  }
 
   double difference(int pitch) const {
     double& known = difference_[pitch];
@@ -200,8 +241,10 @@ class AxisReader {
   }
 
   // Of the cuttings that repeat nearly as well as the best-repeating one, the
-  // one with the most cells (a coarser one takes several cells for one), in
-  // the most usual layout, whose drawings drift least; 0 when there is none.
+  // one with the most drawn cells (a coarser one takes several drawings for
+  // one); then one whose drawings do not drift (a pitch a line off may still
+  // miss every drawing, laid out as usual or not); then the most usual
+  // layout; then the least drift. 0 when there is none.
   int bestGutterPitch(const std::vector<AxisCells>& cuttings) const {
     double best = -1;
     for (size_t pitch = 0; pitch < cuttings.size(); ++pitch) {
@@ -210,17 +253,26 @@ class AxisReader {
     if (best < 0) return 0;
     const double enough = best + kNearBestShare * std::max(0.0, averageDifference_ - best);
     int chosen = 0;
+    int chosenDrawn = 0;
     double chosenDrift = 0;
     for (size_t pitch = 0; pitch < cuttings.size(); ++pitch) {
       const AxisCells& cells = cuttings[pitch];
       if (cells.count < 2 || difference(pitch) > enough) continue;
-      const AxisCells& sofar = cuttings[chosen];
-      const bool better = !chosen || cells.count > sofar.count ||
-                          (cells.count == sofar.count &&
-                           (cells.layout < sofar.layout || (cells.layout == sofar.layout && drift(cells) < chosenDrift)));
+      const int drawn = drawnCells(cells);
+      const double drifting = drift(cells);
+      bool better = !chosen || drawn > chosenDrawn;
+      if (chosen && drawn == chosenDrawn) {
+        if (std::abs(drifting - chosenDrift) >= kDriftTolerance) {
+          better = drifting < chosenDrift;
+        } else {
+          const Layout usual = cuttings[chosen].layout;
+          better = cells.layout < usual || (cells.layout == usual && drifting < chosenDrift);
+        }
+      }
       if (better) {
         chosen = static_cast<int>(pitch);
-        chosenDrift = drift(cells);
+        chosenDrawn = drawn;
+        chosenDrift = drifting;
       }
     }
     return chosen;
@@ -249,7 +301,8 @@ class AxisReader {
     for (int other = from; other <= to; ++other) nearby = std::min(nearby, difference(other));
     if (here > kNearbyShare * nearby) return {0, 0, 0, 0};
     const bool fills = n % pitch == 0;
-    AxisCells cells{0, pitch, 0, n / pitch, fills ? kEdgeToEdge : kEdgeToEdgeWithLinesOver};
+    AxisCells cells{0, pitch, 0, n / pitch, fills ? kEdgeToEdge : kEdgeToEdgeWithLinesOver,
+                    averageDifference_ > 0 ? here / averageDifference_ : 0};
     if (!fills) {
       const double drifting = drift(cells);
       for (int other = from; other <= to; ++other) {
@@ -265,21 +318,33 @@ class AxisReader {
   // Background between cells: a cutting at this pitch whose gaps and margin
   // are empty lines and whose cuts cross nothing drawn, in the most usual
   // layout that fits.
-  AxisCells cuttingByGutters(int pitch, std::vector<std::uint8_t>& emptyAt) const {
+  AxisCells cuttingByGutters(int pitch, std::vector<std::uint64_t>& emptyAt) const {
     const int n = p_.length;
-    // emptyAt[r]: every line at r, r + pitch, r + 2 pitch ... is empty.
-    emptyAt.assign(pitch, 1);
+    // Bit r of emptyAt: every line at r, r + pitch, r + 2 pitch ... is empty,
+    // 64 residues a word; emptyBefore[r]: how many of residues 0 .. r - 1 are.
+    const int words = (pitch + 63) / 64;
+    emptyAt.assign(words, ~std::uint64_t{0});
     for (int start = 0; start < n; start += pitch) {
-      const int lines = std::min(pitch, n - start);
-      for (int r = 0; r < lines; ++r) emptyAt[r] &= p_.drawn[start + r] == 0 ? 1 : 0;
+      for (int w = 0; w < words; ++w) emptyAt[w] &= emptyLinesFrom(start + 64 * w);
     }
-    // emptyBefore[r]: how many of emptyAt[0 .. r) are set.
-    std::vector<int> emptyBefore(pitch + 1, 0);
-    for (int r = 0; r < pitch; ++r) emptyBefore[r + 1] = emptyBefore[r] + emptyAt[r];
-    const int widestGap = std::min(emptyBefore[pitch], pitch - kMinCell);
-    // The residues [offset - gap, offset) of the pitch are gap lines in every period.
+    if (pitch % 64) emptyAt[words - 1] &= (std::uint64_t{1} << (pitch % 64)) - 1;
+    int emptyResidues = 0;
+    for (std::uint64_t word : emptyAt) emptyResidues += std::popcount(word);
+    std::vector<int> emptyBefore(emptyResidues ? pitch + 1 : 0, 0);
+    for (int r = 0; emptyResidues && r < pitch; ++r) {
+      emptyBefore[r + 1] = emptyBefore[r] + static_cast<int>(emptyAt[r / 64] >> (r % 64) & 1);
+    }
+    const int widestGap = std::min(emptyResidues, pitch / 2);
+    // The residues [offset - gap, offset) of the pitch are gap lines in every
+    // period, and the residues on either side of them are not: a gap is all
+    // the background between two cells, and cells reach its edges.
+    auto residueEmpty = [&](int line) {
+      const int r = (line % pitch + pitch) % pitch;
+      return (emptyAt[r / 64] >> (r % 64) & 1) != 0;
+    };
     auto gapsEmpty = [&](int offset, int gap) {
       if (gap == 0) return true;
+      if (residueEmpty(offset) || residueEmpty(offset - gap - 1)) return false;
       const int from = ((offset - gap) % pitch + pitch) % pitch;
       if (from + gap <= pitch) return emptyBefore[from + gap] - emptyBefore[from] == gap;
       return emptyBefore[pitch] - emptyBefore[from] + emptyBefore[from + gap - pitch] == gap;
@@ -330,11 +395,9 @@ class AxisReader {
     return true;
   }
 
-  // At least two cells hold drawn pixels, and no empty cell comes before a
-  // drawn one: a blank or half-used last row is the sheet's, an empty cell
-  // between drawings means the pitch is a fraction of the true one.
-  bool cellsHoldTheDrawing(const AxisCells& cells) const {
-    int drawnCells = 0;
+  // The cells with drawn pixels, when no empty cell comes before them; else 0.
+  int drawnCells(const AxisCells& cells) const {
+    int drawn = 0;
     bool emptySeen = false;
     const int pitch = cells.cell + cells.gap;
     for (int k = 0; k < cells.count; ++k) {
@@ -342,12 +405,17 @@ class AxisReader {
       if (linesEmpty(from, from + cells.cell)) {
         emptySeen = true;
       } else {
-        if (emptySeen) return false;
-        ++drawnCells;
+        if (emptySeen) return 0;
+        ++drawn;
       }
     }
-    return drawnCells >= 2;
+    return drawn;
   }
+
+  // At least two cells hold drawn pixels, and no empty cell comes before a
+  // drawn one: a blank or half-used last row is the sheet's, an empty cell
+  // between drawings means the pitch is a fraction of the true one.
+  bool cellsHoldTheDrawing(const AxisCells& cells) const { return drawnCells(cells) >= 2; }
 };
 
 // A single cell along an axis: the whole length, or inside the same margin
@@ -380,6 +448,14 @@ GridGuess guessGrid(const GuessPixels& image, std::optional<std::uint32_t> trans
   const AxisReader down(rows);
   AxisCells x = across.read();
   AxisCells y = down.read();
+  // Cells apart across are most often apart down too: a period down beside
+  // gutters across (or the other way round) must repeat markedly, or it is
+  // the texture of the drawings.
+  auto weakBeside = [](const AxisCells& period, const AxisCells& gutters) {
+    return period.periodDifference > kStrongRepeatShare && gutters.count > 1 && gutters.periodDifference == 0;
+  };
+  if (weakBeside(y, x)) y.count = 1;
+  if (weakBeside(x, y)) x.count = 1;
   if (x.count == 1 && y.count == 1) {
     guess.problem = GridGuessProblem::NoRepeatingCells;
     return guess;

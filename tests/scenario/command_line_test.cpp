@@ -21,7 +21,8 @@ TEST(CommandLine, HelpAndVersionPrintToStandardOutputAndExitZero) {
   for (const char* part : {"Usage: kavrin [--scale N] [--follow] [IMAGE]", "kavrin [--follow] --replay SCRIPT",
                            "kavrin --export OUT SHEET (--setup K | --grid COLSxROWS --order N,...)",
                            "[--frames-per-cell N] [--transparent R,G,B]",
-                           "[--background none|black|white] [--scale N] [--once]", "kavrin --help | --version",
+                           "[--background none|black|white] [--scale N] [--once]", "kavrin --guess SHEET",
+                           "kavrin --help | --version", "\n  --guess SHEET",
                            "\n  --follow", "\n  --scale N", "\n  --lang ja|en|auto"}) {
     EXPECT_NE(out.find(part), std::string::npos) << "missing: " << part << "\n" << out;
   }

@@ -132,6 +132,10 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
   const std::uint32_t magenta = opaque(255, 0, 255);
   const GridGeometry picked{4, 3, 18, 18, 0, 0, 2, 2};
 
+  // Six figures at the left of a sheet padded to 512 x 64: the cells go on
+  // across the blank rest, as many whole ones as fit.
+  Sheet padded(512, 64, kClear);
+  for (int i = 0; i < 6; ++i) drawFigure(padded, i * 48, 0, 48, 48, i, kApart);
   const GuessCase cases[] = {
       {"transparent gutters", gridSheet(gutters, 0, 15, kClear, kTiles), std::nullopt, gutters},
       {"1-pixel margin and gaps", gridSheet(tileset, 1, 12, kClear, kTiles), std::nullopt, tileset},
@@ -149,6 +153,7 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
       {"frames overlapping", overlapping, std::nullopt, GridGeometry{8, 1, 28, 40, 0, 0, 0, 0}},
       {"opaque frames edge to edge", gridSheet(fullFrames, 0, 13, kClear, kFullFrames), std::nullopt, fullFrames},
       {"a strip wider than its cells", strip1990, std::nullopt, fullFrames},
+      {"a sheet padded to a power of two", padded, std::nullopt, GridGeometry{10, 1, 48, 64, 0, 0, 0, 0}},
       {"opaque frames edge to edge, a grid", gridSheet(fullFrameGrid, 0, 16, kClear, kFullFrames), std::nullopt, fullFrameGrid},
   };
   for (const GuessCase& c : cases) {

@@ -1,0 +1,44 @@
+#include "export/guess_command.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/app_state.h"
+#include "export/export_source.h"
+#include "sheet/sheet_grid_guess.h"
+
+namespace {
+
+const char* problemText(GridGuessProblem problem) {
+  switch (problem) {
+    case GridGuessProblem::NothingDrawn:
+      return "no grid: every pixel is background (transparent, or the colour of the corners)";
+    case GridGuessProblem::NoRepeatingCells:
+      return "no grid is clear: nothing repeats across or down";
+    case GridGuessProblem::None:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+int runGuess(const char* sheet) {
+  if (const Status loaded = loadExportSheet(sheet); !loaded.ok()) {
+    std::fprintf(stderr, "kavrin: %s\n", loaded.reason().c_str());
+    return 1;
+  }
+  const GridGuess guess = guessSheetGrid(*app.sheet, std::nullopt);
+  releaseExportSource();
+  if (!guess.found()) {
+    std::fprintf(stderr, "kavrin: %s: %s\n", sheet, problemText(guess.problem));
+    return 1;
+  }
+  const GridGeometry& g = guess.geometry;
+  const nlohmann::ordered_json line = {{"cols", g.cols},           {"rows", g.rows},       {"cellWidth", g.cellWidth},
+                                       {"cellHeight", g.cellHeight}, {"offsetX", g.offsetX}, {"offsetY", g.offsetY},
+                                       {"gapX", g.gapX},           {"gapY", g.gapY}};
+  std::puts(line.dump().c_str());
+  return 0;
+}
