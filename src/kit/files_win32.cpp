@@ -1,7 +1,8 @@
 // The files door on Windows. Paths are UTF-8 inside the program, with '/'
 // between names, and UTF-16 at the system's wide calls. Files are opened so
 // that other programs may go on reading, writing, renaming and removing them,
-// as they may on POSIX; streams are binary, so bytes are written as on Linux.
+// as they may on POSIX; streams are binary, so bytes are written as on Linux
+// (text files' lines end in "\r\n" only where writeSystemLineEnds asks).
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
