@@ -10,6 +10,11 @@
 #include "kit/files.h"
 #include "kit/files_system.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 FileHooks& hooks() {
@@ -67,6 +72,14 @@ Status closeWrittenFile(std::FILE* file, const char* path) {
   Status result = failed ? streamFailure(path) : Status::success();
   if (std::fclose(file) != 0 && result.ok()) result = streamFailure(path);
   return result;
+}
+
+void writeSystemLineEnds(std::FILE* file) {
+#ifdef _WIN32
+  _setmode(_fileno(file), _O_TEXT);
+#else
+  static_cast<void>(file);  // POSIX streams write lines as they are
+#endif
 }
 
 namespace {

@@ -75,6 +75,12 @@ Status openForWriting(const char* path, std::FILE*& file);
 // full disk) shows here, as the reason of the failure.
 Status closeWrittenFile(std::FILE* file, const char* path);
 
+// From here on, each '\n' written to file ends its line as the system's text
+// files' lines end: "\r\n" on Windows (the C library's text mode), '\n' as
+// written elsewhere. For files that people open in the system's own editors;
+// called before anything is written.
+void writeSystemLineEnds(std::FILE* file);
+
 // A file saved whole or not at all: written under a temporary name beside
 // path, and put in path's place only once it is complete and on the disk.
 // Until then path is as it was, whatever fails.

@@ -1,7 +1,8 @@
 // The files door on Windows. Paths are UTF-8 inside the program, with '/'
 // between names, and UTF-16 at the system's wide calls. Files are opened so
 // that other programs may go on reading, writing, renaming and removing them,
-// as they may on POSIX; streams are binary, so bytes are written as on Linux.
+// as they may on POSIX; streams are binary, so bytes are written as on Linux
+// (text files' lines end in "\r\n" only where writeSystemLineEnds asks).
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -115,11 +116,32 @@ Status syncToDiskStep(std::FILE* file, const char* path) {
   return FlushFileBuffers(handle) ? Status::success() : systemFailure(path);
 }
 
+// Windows refuses to replace a file that another program has open: one that
+// opened it without delete sharing (an editor, an indexer, a virus scan), and
+// on most systems even one that shares it (another Kavrin reading the list).
+// Such a program lets go within moments, so the replace is tried again for a
+// while, far below the 10 s for which a program waiting on the lock that a
+// save holds meanwhile waits.
+constexpr DWORD kReplaceRetryMilliseconds = 50;
+constexpr ULONGLONG kReplaceGiveUpMilliseconds = 2000;
+
+bool heldByAnotherProgram(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
 // Replaces to as rename(2) does, and is on the disk when it returns.
 Status renameStep(const char* from, const char* to) {
-  return MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? Status::success()
-             : systemFailure(to);
+  const std::wstring wideFrom = widen(from);
+  const std::wstring wideTo = widen(to);
+  const ULONGLONG giveUp = GetTickCount64() + kReplaceGiveUpMilliseconds;
+  for (;;) {
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return Status::success();
+    }
+    const DWORD error = GetLastError();
+    if (!heldByAnotherProgram(error) || GetTickCount64() >= giveUp) return systemFailure(to, error);
+    Sleep(kReplaceRetryMilliseconds);
+  }
 }
 
 // The replace is written through (renameStep), the folder's entry with it.

@@ -47,9 +47,16 @@ Status openListForReading(const char* name, BufferedFile& opened) {
   return result;
 }
 
+// A list is a text file that people open in their editors: its lines end as
+// the system's text files' lines do. Its readers take either line end.
+void beginListFile(std::FILE* file, char*& buffer) {
+  writeSystemLineEnds(file);
+  buffer = giveLargeBuffer(file);
+}
+
 Status openListForWriting(const char* name, BufferedFile& opened) {
   const Status result = openForWriting(name, opened.file);
-  if (result.ok()) opened.buffer = giveLargeBuffer(opened.file);
+  if (result.ok()) beginListFile(opened.file, opened.buffer);
   return result;
 }
 
@@ -74,7 +81,7 @@ struct NewList {
 
 bool beginNewList(NewList& list) {
   if (!beginPrefixedSave(kSetupListFileName, kSetupListTempPrefix, list.save).ok()) return false;
-  list.buffer = giveLargeBuffer(list.save.file);
+  beginListFile(list.save.file, list.buffer);
   return true;
 }
 

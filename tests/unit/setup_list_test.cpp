@@ -94,6 +94,16 @@ std::string withCrlf(const std::string& text) {
   return out;
 }
 
+// A list as a save on this system writes it: on Windows its lines end in CR
+// LF, as the lines of the system's text files do.
+std::string asSaved(const std::string& text) {
+#ifdef _WIN32
+  return withCrlf(text);
+#else
+  return text;
+#endif
+}
+
 bool exists(const char* name) { return fs::exists(name); }
 
 // Whether a temporary list is in the working folder, whatever its name.
@@ -198,7 +208,7 @@ TEST_F(SetupList, FirstSaveWritesTheOneEntryList) {
   std::string sequence = "2 1";
   for (int i = 0; i < 108; ++i) sequence += " 0";
   const std::string expected = "<-><->\n1\n<-><->\nwalk.png\n64\n32\n2\n1\n" + sequence + "\n1 1\nNo Comment\n";
-  EXPECT_EQ(readFile(kSetupListFileName), expected);
+  EXPECT_EQ(readFile(kSetupListFileName), asSaved(expected));
   EXPECT_FALSE(hasTemporaryList());
   EXPECT_FALSE(exists(kSetupListSubFileName));
 }
@@ -220,8 +230,8 @@ TEST_F(SetupList, SaveKeepsTheNewestTwentyEntries) {
 
     std::vector<Entry> expected = {currentEntry()};
     expected.insert(expected.end(), old.begin(), old.begin() + c.kept);
-    EXPECT_EQ(readFile(kSetupListFileName), listText(expected));
-    EXPECT_EQ(readFile(kSetupListSubFileName), listText(expected));
+    EXPECT_EQ(readFile(kSetupListFileName), asSaved(listText(expected)));
+    EXPECT_EQ(readFile(kSetupListSubFileName), asSaved(listText(expected)));
     EXPECT_FALSE(hasTemporaryList());
   }
 }
@@ -300,7 +310,7 @@ TEST_F(SetupList, CountIsReadAsWritten) {
 
     useAsCurrent(currentEntry());
     ASSERT_EQ(saveSetup(), 0);
-    EXPECT_EQ(readFile(kSetupListFileName), listText({currentEntry(), oldEntry(0)}));
+    EXPECT_EQ(readFile(kSetupListFileName), asSaved(listText({currentEntry(), oldEntry(0)})));
   }
 }
 
@@ -377,7 +387,7 @@ TEST_F(SetupList, SaveKeepsWhatTheListShows) {
 
     std::vector<Entry> expected = {currentEntry()};
     expected.insert(expected.end(), c.kept.begin(), c.kept.end());
-    EXPECT_EQ(readFile(kSetupListFileName), listText(expected));
+    EXPECT_EQ(readFile(kSetupListFileName), asSaved(listText(expected)));
   }
 }
 
@@ -420,7 +430,7 @@ TEST_F(SetupList, LeftoverTemporaryListsAreRemoved) {
 
     std::vector<Entry> expected = {currentEntry()};
     if (listExists) expected.push_back(oldEntry(0));
-    EXPECT_EQ(readFile(kSetupListFileName), listText(expected));
+    EXPECT_EQ(readFile(kSetupListFileName), asSaved(listText(expected)));
     for (const char* unique : {"Xy09ab", "000000"}) EXPECT_FALSE(exists((prefix + unique).c_str())) << unique;
     for (const std::string& other : others) EXPECT_EQ(readFile(other), "kept") << other;
   }
@@ -470,10 +480,10 @@ TEST_F(SetupList, CrlfLinesReadLikeLfLines) {
     ASSERT_EQ(app.loadedCellFlagCount, 4);
     EXPECT_EQ(std::vector<int>(app.loadedCellFlags, app.loadedCellFlags + 4), second.flags);
 
-    // A save writes the copied entries with this platform's line ends.
+    // A save writes the copied entries with this system's line ends.
     useAsCurrent(currentEntry());
     ASSERT_EQ(saveSetup(), 0);
-    EXPECT_EQ(readFile(kSetupListFileName), listText({currentEntry(), oldEntry(0), second}));
+    EXPECT_EQ(readFile(kSetupListFileName), asSaved(listText({currentEntry(), oldEntry(0), second})));
   }
 }
 
@@ -700,7 +710,7 @@ TEST_F(SetupList, Cp932NameAndCommentRoundTrip) {
   useAsCurrent(japanese);
 
   ASSERT_EQ(saveSetup(), 0);
-  EXPECT_EQ(readFile(kSetupListFileName), listText({japanese}));
+  EXPECT_EQ(readFile(kSetupListFileName), asSaved(listText({japanese})));
   ASSERT_EQ(readSetupList(), 0);
   EXPECT_EQ(std::string(app.savedSets[0].name), japanese.name);
   EXPECT_EQ(std::string(app.savedSets[0].comment), japanese.comment);
@@ -784,7 +794,7 @@ TEST_F(SetupList, LongFlagsLinesSurviveSaveListAndLoad) {
   // A second save moves the long entry through the copy.
   useAsCurrent(currentEntry());
   ASSERT_EQ(saveSetup(), 0);
-  EXPECT_EQ(readFile(kSetupListFileName), listText({currentEntry(), big}));
+  EXPECT_EQ(readFile(kSetupListFileName), asSaved(listText({currentEntry(), big})));
 
   ASSERT_EQ(readSetupList(), 0);
   ASSERT_EQ(app.savedSetCount, 2);

@@ -7,7 +7,13 @@
 #
 # Each case runs in a folder whose name has a space and Japanese, the same absolute folder for
 # both programs in turn, so that the paths they print differ only in Wine's drive letter. A
-# replay script's "# options:" line gives options put before --replay (--follow).
+# replay script's "# options:" line gives options put before --replay (--follow); its "# list:"
+# line names an earlier case whose saved list each side starts with, the one the other side
+# saved there (so that Linux reads a list with Windows' line ends and Windows one with Linux's).
+#
+# The saved list is a text file: kavrin.exe ends its lines with CR LF, the Linux kavrin with LF.
+# Each side's lists are checked for their own line ends, kept as written in results/lists/, and
+# compared with the line ends made alike.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 checkout=$(cd "$here/../.." && pwd)
@@ -36,12 +42,56 @@ fresh_place() {
   cp "$checkout/docs/screenshot.png" "$place/screen.png"
 }
 
-# run_case NAME SIDE ARGUMENTS...: runs the side's program in a fresh case folder, then keeps
-# the folder, with stdout.txt and exit.txt, as results/NAME.SIDE.
+lists=("Kavrin~animation_mode~.txt" "Kavrin~animation_mode~sub.txt")
+failures=0
+
+# Whether every line of file ends as the side's text files' lines do: CR LF on Windows, LF on Linux.
+has_line_ends_of() {
+  local file=$1 side=$2 lines crlf
+  lines=$(wc -l <"$file")
+  crlf=$(grep -c $'\r$' "$file" || true)
+  [ "$lines" -gt 0 ] || return 1
+  if [ "$side" = windows ]; then [ "$crlf" -eq "$lines" ]; else [ "$crlf" -eq 0 ]; fi
+}
+other_side() { if [ "$1" = linux ]; then echo windows; else echo linux; fi; }
+
+# place_list FROM_CASE SIDE: puts the list that the other side saved in FROM_CASE in the case folder.
+place_list() {
+  local from=$1 side=$2 source
+  source="$results/lists/$from.$(other_side "$side")/${lists[0]}"
+  if [ ! -f "$source" ] || ! has_line_ends_of "$source" "$(other_side "$side")"; then
+    echo "FAIL: no list with $(other_side "$side")'s line ends from case $from for $side" >&2
+    failures=$((failures + 1))
+    return
+  fi
+  cp "$source" "$place/"
+}
+
+# keep_lists NAME SIDE LIST_PLACED: checks the lists the side wrote (none was placed) for its
+# own line ends, keeps them as written in results/lists/NAME.SIDE/ and leaves them in the case
+# folder with LF line ends.
+keep_lists() {
+  local name=$1 side=$2 placed=$3 list
+  mkdir -p "$results/lists/$name.$side"
+  for list in "${lists[@]}"; do
+    [ -f "$place/$list" ] || continue
+    if [ -z "$placed" ] && ! has_line_ends_of "$place/$list" "$side"; then
+      echo "FAIL: $name: $side wrote $list without its own line ends" >&2
+      failures=$((failures + 1))
+    fi
+    cp "$place/$list" "$results/lists/$name.$side/"
+    sed -i 's/\r$//' "$place/$list"
+  done
+}
+
+# run_case NAME SIDE ARGUMENTS...: runs the side's program in a fresh case folder (holding the
+# list of the case list_from names, when it names one), then keeps the folder, with stdout.txt
+# and exit.txt, as results/NAME.SIDE.
 run_case() {
   local name=$1 side=$2
   shift 2
   fresh_place
+  if [ -n "$list_from" ]; then place_list "$list_from" "$side"; fi
   local status=0
   if [ "$side" = linux ]; then
     (cd "$place" && "${limit[@]}" "$linux_kavrin" "$@" >stdout.txt 2>stderr.txt) || status=$?
@@ -53,12 +103,12 @@ run_case() {
     sed -i 's#"Z:/#"/#g' "$place/stdout.txt"
   fi
   echo "$status" >"$place/exit.txt"
+  keep_lists "$name" "$side" "$list_from"
   # Messages are compared through the exit codes and dumps; their wording may name the system.
   mv "$place/stderr.txt" "$results/$name.$side.stderr"
   mv "$place" "$results/$name.$side"
 }
 
-failures=0
 compare_case() {
   local name=$1
   shift
@@ -78,8 +128,10 @@ compare_case() {
 for script in "$here"/replays/*.replay; do
   name=$(basename "$script" .replay)
   read -r -a options <<<"$(sed -n 's/^# options: //p' "$script")"
+  list_from=$(sed -n 's/^# list: //p' "$script")
   compare_case "$name" "${options[@]}" --replay "$script"
 done
+list_from=
 
 # Exports, to names with a space and Japanese.
 compare_case export-gif --export "歩き アニメ.gif" "歩き シート.png" --grid 4x2 --order 1,2,3,4,3,2

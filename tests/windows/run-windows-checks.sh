@@ -7,9 +7,12 @@
 #   unknown option, carries its version and manifest, hands every state dump to a pipe,
 #   names the faces it looked for and exits 1 when copied alone without its face, and gives
 #   the same state dumps, screenshots, saved list and exported files as LINUX_KAVRIN
-#   (compare-with-linux.sh).
+#   (compare-with-linux.sh), saved lists compared with their line ends made alike (CR LF
+#   on Windows), each side reading the list the other saved.
 #   The Wine prefix is new, so it holds no Japanese face: the texts are drawn with the
 #   face the zip carries;
+# - the unpacked kavrin.exe saving while a second program holds the list open without delete
+#   sharing (save-past-reader.sh);
 # - the unpacked kavrin.exe in a real window under Xvfb and openbox: a file dragged from a
 #   GTK source reaches the confirm screen, one click on はい the split screen (the Linux
 #   build's window test Window.UnderWine*, next to LINUX_KAVRIN in tests/).
@@ -21,7 +24,7 @@ linux_kavrin=$(realpath "$1")
 started=$SECONDS
 
 scripts/build-windows.sh
-cmake --build build-windows -j2 --target kavrin_windows_unit_tests
+cmake --build build-windows -j2 --target kavrin_windows_unit_tests kavrin_list_holder
 built=$SECONDS
 
 work=$PWD/build-windows/wine-checks
@@ -80,6 +83,10 @@ dumps=$(printf 'state\nframe\nstate\n' | bounded 120 wine "$exe" --replay - | gr
 [ "$dumps" -eq 2 ] || fail "a pipe got $dumps state dumps of 2"
 
 tests/windows/compare-with-linux.sh "$linux_kavrin" "$exe" "$work" || fail "Linux and Windows differ"
+
+echo "== a save while another program holds the list"
+tests/windows/save-past-reader.sh "$exe" build-windows/tests/kavrin_list_holder.exe "$work" ||
+  fail "a save past a program holding the list"
 
 echo "== a real window under Wine"
 # The runs above had no display, so the prefix's wineserver, which lingers a few
