@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 #include "playback/setup_list.h"
 #include "sheet/cells.h"
+#include "sheet/sheet_grid_guess.h"
 #include "sheet/grid_rules.h"
 #include "sheet/intake.h"
 
@@ -104,11 +105,10 @@ Status useGrid(const GridRequest& request, const std::vector<int>& order) {
 }
 
 Status useGuessedGrid(const std::vector<int>& order, std::optional<std::uint32_t> transparent) {
-  std::string why;
-  const std::optional<GridGeometry> guess = guessSheetGrid(*app.sheet, transparent, &why);
-  if (!guess) return Status::failure("--guess: no grid found in the sheet: " + why);
+  const GridGuess guess = guessSheetGrid(*app.sheet, transparent);
+  if (!guess.found()) return Status::failure(std::string("--guess: ") + gridGuessProblemText(guess.problem));
   GridRequest request;
-  request.geometry = *guess;
+  request.geometry = guess.geometry;
   request.sizeGiven = true;
   request.written = "--guess";
   return useGrid(request, order);

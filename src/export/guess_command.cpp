@@ -8,22 +8,6 @@
 #include "export/export_source.h"
 #include "sheet/sheet_grid_guess.h"
 
-namespace {
-
-const char* problemText(GridGuessProblem problem) {
-  switch (problem) {
-    case GridGuessProblem::NothingDrawn:
-      return "no grid: every pixel is background (transparent, or the colour of the corners)";
-    case GridGuessProblem::NoRepeatingCells:
-      return "no grid is clear: nothing repeats across or down";
-    case GridGuessProblem::None:
-      break;
-  }
-  return "";
-}
-
-}  // namespace
-
 int runGuess(const char* sheet) {
   if (const Status loaded = loadExportSheet(sheet); !loaded.ok()) {
     std::fprintf(stderr, "kavrin: %s\n", loaded.reason().c_str());
@@ -32,7 +16,7 @@ int runGuess(const char* sheet) {
   const GridGuess guess = guessSheetGrid(*app.sheet, std::nullopt);
   releaseExportSource();
   if (!guess.found()) {
-    std::fprintf(stderr, "kavrin: %s: %s\n", sheet, problemText(guess.problem));
+    std::fprintf(stderr, "kavrin: %s: %s\n", sheet, gridGuessProblemText(guess.problem));
     return 1;
   }
   const GridGeometry& g = guess.geometry;

@@ -5,7 +5,6 @@
 
 #include "kit/kit.h"
 #include "kit/memory.h"
-#include "sheet/grid_guess.h"
 
 namespace {
 
@@ -16,16 +15,6 @@ ImageEntry* allocateRecords(size_t count) {
   const size_t bytes = count * sizeof(ImageEntry);
   if (records && bytes >= (8u << 20)) kitAdviseHugePages(records, bytes);
   return records;
-}
-
-// Why a guess found no grid, for a message.
-std::string gridGuessProblemText(GridGuessProblem problem) {
-  switch (problem) {
-    case GridGuessProblem::NothingDrawn: return "every pixel is background";
-    case GridGuessProblem::NoRepeatingCells: return "nothing repeats across or down";
-    case GridGuessProblem::None: break;
-  }
-  return "the cells it shows do not fit the sheet whole";
 }
 
 }  // namespace
@@ -65,24 +54,6 @@ bool currentGridIsDefault(int sheetWidth, int sheetHeight) {
   const GridGeometry grid = currentGrid();
   const bool spaced = grid.offsetX != 0 || grid.offsetY != 0 || grid.gapX != 0 || grid.gapY != 0;
   return !spaced && (app.gridLead == CountsLead || isDefaultGeometry(grid, sheetWidth, sheetHeight));
-}
-
-std::optional<GridGeometry> guessSheetGrid(const ImageEntry& sheet, std::optional<std::uint32_t> transparent,
-                                           std::string* why) {
-  const std::uint32_t* pixels = nullptr;
-  int stride = 0;
-  if (kitGraphicView(sheet.handle, &pixels, &stride, nullptr) != 0) {
-    if (why) *why = "the sheet has no pixels";
-    return std::nullopt;
-  }
-  const GuessPixels image{pixels, sheet.sizeX, sheet.sizeY, stride};
-  const GridGuess guess = guessGrid(image, transparent);
-  if (!guess.found() || !cutsWholeCells(guess.geometry, sheet.sizeX, sheet.sizeY) ||
-      guess.geometry.cols > kMaxSplit || guess.geometry.rows > kMaxSplit) {
-    if (why) *why = gridGuessProblemText(guess.problem);
-    return std::nullopt;
-  }
-  return guess.geometry;
 }
 
 void useDefaultGrid(int cols, int rows, int sheetWidth, int sheetHeight) {

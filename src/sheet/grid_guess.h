@@ -13,6 +13,7 @@ enum class GridGuessProblem {
   None,
   NothingDrawn,      // every pixel is background
   NoRepeatingCells,  // one picture, or nothing that repeats across or down
+  NotCuttable,       // a grid of more cells across or down than the program cuts
 };
 
 struct GridGuess {

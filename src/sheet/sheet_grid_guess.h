@@ -1,5 +1,6 @@
 // The grid guessed from the loaded sheet: the pixels of its graphic, read in
-// place, with the transparent colour when the user picked one.
+// place, with the transparent colour when the user picked one. A grid is only
+// given when the program can cut it: whole cells, at most 999 across and down.
 #pragma once
 
 #include <optional>
@@ -9,3 +10,5 @@
 #include "sheet/grid_guess.h"
 
 GridGuess guessSheetGrid(const ImageEntry& sheet, std::optional<KitColor> pickedTransparent);
+// Why no grid was guessed, as one line for a message.
+const char* gridGuessProblemText(GridGuessProblem problem);

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "kit/kit.h"
 #include "sheet/cells.h"
+#include "sheet/sheet_grid_guess.h"
 #include "sheet/grid_rules.h"
 #include "sheet/intake.h"
 #include "sheet/number_field.h"
@@ -236,10 +237,10 @@ void guessFromSheet() {
   const bool picked = app.pickedRed != 0 || app.pickedGreen != 0 || app.pickedBlue != 0;
   const std::optional<std::uint32_t> transparent =
       picked ? std::optional<std::uint32_t>(kitColor(app.pickedRed, app.pickedGreen, app.pickedBlue)) : std::nullopt;
-  const std::optional<GridGeometry> guess = guessSheetGrid(*app.sheet, transparent, nullptr);
-  app.noGridFound = guess ? 0 : 1;
-  if (!guess) return;
-  setCurrentGrid(*guess);
+  const GridGuess guess = guessSheetGrid(*app.sheet, transparent);
+  app.noGridFound = guess.found() ? 0 : 1;
+  if (!guess.found()) return;
+  setCurrentGrid(guess.geometry);
   app.gridLead = GridAsGiven;
   app.activeField = NoField;
   app.editing = 0;
