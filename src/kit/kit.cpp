@@ -68,6 +68,7 @@ int kitClearScreen() {
   KitState& k = kitState();
   if (!k.started) return -1;
   std::memset(k.backBuffer.data(), 0, k.backBuffer.size() * sizeof(std::uint32_t));
+  k.drawnSincePresent = true;
   return 0;
 }
 
@@ -75,6 +76,12 @@ int kitFlip() {
   KitState& k = kitState();
   if (!k.started) return -1;
   return k.headless ? headlessBackendPresent() : windowBackendPresent();
+}
+
+int kitTicksOwed() {
+  KitState& k = kitState();
+  if (!k.started) return 0;
+  return k.headless ? 1 : windowBackendTicksOwed();
 }
 
 int kitGetKeyState(char state[256]) {

@@ -27,6 +27,8 @@ struct KitState {
   std::string title;
   // The back buffer every drawing call writes, 0x00RRGGBB per pixel.
   std::vector<std::uint32_t> backBuffer;
+  // The back buffer has been cleared (and drawn) since it was last presented.
+  bool drawnSincePresent = false;
   int blendMode = KitBlendNone;
   int blendParam = 0;
   KitColor transparentColor = 0;
@@ -43,6 +45,7 @@ int windowBackendStart();
 void windowBackendEnd();
 int windowBackendProcessMessages();
 int windowBackendPresent();
+int windowBackendTicksOwed();
 
 int headlessBackendStart();
 void headlessBackendEnd();
