@@ -31,6 +31,7 @@ const std::map<std::string, int>& keyNames() {
       {"9", KitKey9},           {"0", KitKey0},         {"kp7", KitKeyPad7},            {"kp8", KitKeyPad8},
       {"kp9", KitKeyPad9},      {"kp4", KitKeyPad4},    {"kp5", KitKeyPad5},            {"kp6", KitKeyPad6},
       {"kp1", KitKeyPad1},      {"kp2", KitKeyPad2},    {"kp3", KitKeyPad3},            {"kp0", KitKeyPad0},
+      {"space", KitKeySpace},   {"home", KitKeyHome},   {"plus", KitKeyPadPlus},        {"minus", KitKeyPadMinus},
   };
   return names;
 }
@@ -157,6 +158,13 @@ bool typeText(Replay&, const ScriptLine& line) {
   return true;
 }
 
+bool turnWheel(Replay&, const ScriptLine& line) {
+  int notches = 0;
+  if (!parseWholeNumber(line.words[1], INT_MIN, INT_MAX, notches)) return false;
+  headlessTurnWheel(notches);
+  return true;
+}
+
 bool closeWindow(Replay&, const ScriptLine&) {
   headlessCloseWindow();
   return true;
@@ -236,6 +244,7 @@ const Command kCommands[] = {
     {"release", 1, 1, releaseButton},
     {"keydown", 1, 1, keyDown},
     {"keyup", 1, 1, keyUp},
+    {"wheel", 1, 1, turnWheel},
     {"drop", 1, kAnyCount, dropFiles},
     {"text", 0, 0, typeText},  // a `text` line splits into the one word "text"
     {"close", 0, 0, closeWindow},

@@ -97,6 +97,12 @@ int kitGetMousePosition(int* x, int* y) {
   return 0;
 }
 
+int kitTakeMouseWheel() {
+  const int notches = kitState().input.wheelNotches;
+  kitState().input.wheelNotches = 0;
+  return notches;
+}
+
 KitColor kitColor(int red, int green, int blue) {
   auto clamp = [](int v) { return static_cast<KitColor>(v < 0 ? 0 : v > 255 ? 255 : v); };
   return clamp(red) << 16 | clamp(green) << 8 | clamp(blue);

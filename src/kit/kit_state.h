@@ -15,6 +15,7 @@ struct KitInput {
   int mouseX = 0;
   int mouseY = 0;
   int mouseButtons = 0;
+  int wheelNotches = 0;  // since the last message processing, until taken
   bool quitRequested = false;
   bool dropsAccepted = false;
   std::vector<std::string> dropQueue;  // oldest first

@@ -107,6 +107,9 @@ void handleEvent(const SDL_Event& event) {
       if (event.key.keysym.scancode < SDL_NUM_SCANCODES) keyPressedSinceFrame[event.key.keysym.scancode] = true;
       handleKeyForTextInput(event.key);
       break;
+    case SDL_MOUSEWHEEL:
+      input.wheelNotches += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) buttonsPressedSinceFrame |= KitMouseLeft;
       if (event.button.button == SDL_BUTTON_RIGHT) buttonsPressedSinceFrame |= KitMouseRight;
@@ -386,6 +389,7 @@ void windowBackendEnd() {
 
 int windowBackendProcessMessages() {
   KitInput& input = kitState().input;
+  input.wheelNotches = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleEvent(event);
   // While paused the program waits here; the window still shows its last frame
