@@ -27,7 +27,7 @@ int kitProcessMessages();
 int kitClearScreen();
 int kitFlip();
 // The ticks of the program's 60 Hz clock that have come due since the last
-// call, a few at most: always 1 on a 60 Hz display and on the headless
+// call, a quarter second's at most: always 1 on a 60 Hz display and on the headless
 // backend; on another display as many as the time since the last call holds
 // (0 or 1 at 144 Hz, 1 or 2 at 50 Hz).
 int kitTicksOwed();

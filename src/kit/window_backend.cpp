@@ -450,10 +450,11 @@ int windowBackendPresent() {
 
 int windowBackendTicksOwed() {
   if (refreshIsTheClock) return 1;
-  // A late present catches up on the ticks it owes; after a stall (the window
-  // paused while inactive) the clock starts again from now instead of running
-  // the missed ticks in a burst.
-  constexpr Uint64 kMostTicksOwed = 4;
+  // A late present (a busy machine) catches up on the ticks it owes, up to a
+  // quarter of a second; after a longer stall (the window paused while
+  // inactive) the clock starts again from now instead of running the missed
+  // ticks in a burst.
+  constexpr Uint64 kMostTicksOwed = kTicksPerSecond / 4;
   const Uint64 now = SDL_GetPerformanceCounter();
   if (now < nextTickDue) return 0;
   const Uint64 owed = 1 + (now - nextTickDue) / counterPerTick;
