@@ -65,8 +65,11 @@ int loopPass() {
 }
 
 int windowPass() {
-  if (kitProcessMessages() != 0) return 1;
-  for (int owed = kitTicksOwed(); owed > 0; --owed) {
+  // Messages wait for a tick to take them: a key tapped or a button clicked
+  // between two presents that owe no tick still reaches the next one.
+  const int owed = kitTicksOwed();
+  if (owed > 0 && kitProcessMessages() != 0) return 1;
+  for (int tick = 0; tick < owed; ++tick) {
     if (runTick() != 0) return 1;
   }
   // Ticks while a saved setup is applied are neither shown nor paced: they

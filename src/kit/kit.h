@@ -26,6 +26,9 @@ int kitEnd();
 int kitProcessMessages();
 int kitClearScreen();
 int kitFlip();
+// The program's clock: every count of frames (playback, hold counters, the
+// caret's blink) is a count of its ticks.
+constexpr int kTicksPerSecond = 60;
 // The ticks of the program's 60 Hz clock that have come due since the last
 // call, a quarter second's at most: always 1 on a 60 Hz display and on the headless
 // backend; on another display as many as the time since the last call holds

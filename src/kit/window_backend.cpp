@@ -33,9 +33,8 @@ SDL_Rect imeCaret{};  // last place given to the input method
 bool textEventsOn = false;
 Uint64 ticksPerFrame = 0;  // performance-counter ticks of one display refresh
 Uint64 nextFrameDue = 0;   // performance-counter time the next frame may start
-// The program's clock: 60 ticks a second on every display. On a 60 Hz display
-// the refresh is the clock; on any other the ticks follow the elapsed time.
-constexpr int kTicksPerSecond = 60;
+// On a 60 Hz display the refresh is the program's clock; on any other the
+// ticks follow the elapsed time.
 bool refreshIsTheClock = true;
 // Presents are paced by the timer alone, also where presenting seems to wait
 // for the display (KAVRIN_DISPLAY_HZ).

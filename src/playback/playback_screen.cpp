@@ -20,7 +20,6 @@ constexpr int kZoomRoomHeight = 270;
 // The paused line stands this far below the cell, above the bottom buttons.
 constexpr int kPausedLineGap = 4;
 constexpr int kPausedLineLowest = 380;
-constexpr int kTicksPerSecond = 60;
 
 const char* text(int column) { return ScreenTextTable[PlaybackScreen][column]; }
 
