@@ -2,11 +2,13 @@
 # CPU used by the real window under Xvfb (with openbox when installed), over
 # ten seconds each, from /proc/PID/stat (user + system time of all threads):
 #   idle.static_cpu     the drop screen, nothing moving, the window active
-#   idle.playback_cpu   a looping animation of four cells
+#   idle.playback_cpu          a looping animation of four cells
+#   idle.playback_zoomed_cpu   the same zoomed 4x (wheel over the cell)
 # Then checks that playback still shows every cell in turn and on time:
 #   idle.playback_cell_ms        mean time between cell changes seen on screen
-#                                (30 frames a cell at the default speed: 500 ms at 60 Hz)
+#                                (30 ticks of 1/60 s a cell at the default speed: 500 ms)
 #   idle.playback_cells_skipped  changes that were not to the next cell
+# KAVRIN_DISPLAY_HZ=N in the environment paces the window as a display of N Hz.
 #   bench/idle.sh [KAVRIN]   (default: build/kavrin of this checkout)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -101,6 +103,12 @@ click 480 275
 click 400 405
 xdotool mousemove --window "$window" 600 470
 echo "idle.playback_cpu $(cpu_percent) %"
+
+# Three notches of the wheel over the cell: 4x.
+xdotool mousemove --window "$window" 160 240
+for _ in 1 2 3; do xdotool click 4; sleep 0.1; done
+xdotool mousemove --window "$window" 600 470
+echo "idle.playback_zoomed_cpu $(cpu_percent) %"
 
 # The cell on screen, sampled as fast as screenshots allow for eight seconds.
 "$python" - "$window" <<'EOF'

@@ -26,7 +26,7 @@ int runWindow(const CommandLine& line) {
     // Taken on the first frame as if it had been dropped on the window.
     kitQueueDropPath(absolutePath(line.image).c_str());
   }
-  while (loopPass() == 0) {
+  while (windowPass() == 0) {
   }
   return programShutdown();
 }

@@ -222,6 +222,11 @@ struct AppState {
   int dragLastX = 0;
   int panelLeft = 0;
   int panelRight = 0;
+  // The view of the played cell: its whole-multiple zoom, whether playing is
+  // paused, and the entry of the order on screen.
+  int zoom = 1;
+  int paused = 0;
+  int shownEntry = 0;
   WriteResult writeResult = NoWriteResult;
   CommentStep commentStep = CommentInputToMake;
   int commentInput = 0;

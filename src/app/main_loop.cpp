@@ -19,6 +19,27 @@ void drawAllocationBanner() {
   drawScreenText(100, 220, fixedTexts.bannerPressEnter, app.colorWhite);
 }
 
+// One tick of the clock: clear, input snapshot, logic and drawing; 1 once the
+// loop is to end (Escape).
+int runTick() {
+  kitClearScreen();
+  takeInputSnapshot();
+  if (app.keyCounters[KitKeyEscape] != 0) return 1;
+  kitGetMousePosition(&app.mouseX, &app.mouseY);
+  if (app.errorState == AllocationFailed) {
+    drawAllocationBanner();
+  } else {
+    followFrame();
+    dispatchFrame();
+    drawFollowMessage();
+    // Frames are not shown while a saved setup is applied; a banner raised on
+    // the way ends the load, so that it shows.
+    if (app.errorState == AllocationFailed) app.setupLoadState = NoSetupLoad;
+  }
+  if (app.keyCounters[KitKeyEnter] >= 1) app.errorState = NoError;
+  return 0;
+}
+
 }  // namespace
 
 int programStart() {
@@ -37,23 +58,26 @@ int programStart() {
 
 int loopPass() {
   if (kitProcessMessages() != 0) return 1;
-  kitClearScreen();
-  takeInputSnapshot();
-  if (app.keyCounters[KitKeyEscape] != 0) return 1;
-  kitGetMousePosition(&app.mouseX, &app.mouseY);
-  if (app.errorState == AllocationFailed) {
-    drawAllocationBanner();
-  } else {
-    followFrame();
-    dispatchFrame();
-    drawFollowMessage();
-    // Frames are not shown while a saved setup is applied; a banner raised on
-    // the way ends the load, so that it shows.
-    if (app.errorState == AllocationFailed) app.setupLoadState = NoSetupLoad;
-  }
-  if (app.keyCounters[KitKeyEnter] >= 1) app.errorState = NoError;
+  if (runTick() != 0) return 1;
   // Frames computed while a saved setup is applied are not shown.
   if (app.setupLoadState != ApplyingSetup) kitFlip();
+  return 0;
+}
+
+int windowPass() {
+  // Messages wait for a tick to take them: a key tapped or a button clicked
+  // between two presents that owe no tick still reaches the next one.
+  const int owed = kitTicksOwed();
+  if (owed > 0 && kitProcessMessages() != 0) return 1;
+  for (int tick = 0; tick < owed; ++tick) {
+    if (runTick() != 0) return 1;
+  }
+  // Ticks while a saved setup is applied are neither shown nor paced: they
+  // follow one another at once, each with its messages, as long as it lasts.
+  while (app.setupLoadState == ApplyingSetup) {
+    if (kitProcessMessages() != 0 || runTick() != 0) return 1;
+  }
+  kitFlip();
   return 0;
 }
 

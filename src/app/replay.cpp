@@ -36,6 +36,7 @@ const std::map<std::string, int>& keyNames() {
       {"m", KitKeyM}, {"n", KitKeyN}, {"o", KitKeyO}, {"p", KitKeyP}, {"q", KitKeyQ}, {"r", KitKeyR},
       {"s", KitKeyS}, {"t", KitKeyT}, {"u", KitKeyU}, {"v", KitKeyV}, {"w", KitKeyW}, {"x", KitKeyX},
       {"y", KitKeyY}, {"z", KitKeyZ}, {"shift", KitKeyLeftShift},
+      {"space", KitKeySpace},   {"home", KitKeyHome},   {"plus", KitKeyPadPlus},        {"minus", KitKeyPadMinus},
   };
   return names;
 }
@@ -162,6 +163,13 @@ bool typeText(Replay&, const ScriptLine& line) {
   return true;
 }
 
+bool turnWheel(Replay&, const ScriptLine& line) {
+  int notches = 0;
+  if (!parseWholeNumber(line.words[1], INT_MIN, INT_MAX, notches)) return false;
+  headlessTurnWheel(notches);
+  return true;
+}
+
 bool closeWindow(Replay&, const ScriptLine&) {
   headlessCloseWindow();
   return true;
@@ -241,6 +249,7 @@ const Command kCommands[] = {
     {"release", 1, 1, releaseButton},
     {"keydown", 1, 1, keyDown},
     {"keyup", 1, 1, keyUp},
+    {"wheel", 1, 1, turnWheel},
     {"drop", 1, kAnyCount, dropFiles},
     {"text", 0, 0, typeText},  // a `text` line splits into the one word "text"
     {"close", 0, 0, closeWindow},

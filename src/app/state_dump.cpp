@@ -52,6 +52,9 @@ void putStateFields(Json& j) {
   j["frameTick"] = app.frameTick;
   j["panelLeft"] = app.panelLeft;
   j["panelRight"] = app.panelRight;
+  j["zoom"] = app.zoom;
+  j["paused"] = app.paused;
+  j["shownEntry"] = app.shownEntry;
   j["writeResult"] = app.writeResult;
   j["commentStep"] = app.commentStep;
   j["commentText"] = text(app.commentText);

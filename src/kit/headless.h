@@ -13,6 +13,9 @@ void headlessSetKey(int scanCode, bool down);
 // Delivered at the next message processing.
 void headlessQueueDrop(const std::vector<std::string>& paths);
 void headlessQueueText(const std::string& utf8);
+// Notches of the mouse wheel, positive away from the user, delivered at the
+// next message processing.
+void headlessTurnWheel(int notches);
 void headlessCloseWindow();
 // Writes the last presented frame (black before the first) as a 640 x 480 PNG.
 bool headlessWriteShot(const std::string& path);

@@ -2,6 +2,8 @@
 // replay script has set, and presenting keeps the frame for screenshots.
 #include <png.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +23,7 @@ struct TypedInput {
 struct Pending {
   std::vector<std::vector<std::string>> drops;
   std::vector<TypedInput> typed;
+  int wheelNotches = 0;
   bool close = false;
 };
 
@@ -54,6 +57,7 @@ int headlessBackendProcessMessages() {
       textInputKey(typed.key);
     }
   }
+  input.wheelNotches = pending.wheelNotches;
   if (pending.close) input.quitRequested = true;
   pending = Pending{};
   return input.quitRequested ? -1 : 0;
@@ -105,6 +109,11 @@ void headlessSetKey(int scanCode, bool down) {
 void headlessQueueDrop(const std::vector<std::string>& paths) { pending.drops.push_back(paths); }
 
 void headlessQueueText(const std::string& utf8) { pending.typed.push_back(TypedInput{true, TextInputKey::Enter, utf8}); }
+
+void headlessTurnWheel(int notches) {
+  const long long turned = static_cast<long long>(pending.wheelNotches) + notches;
+  pending.wheelNotches = static_cast<int>(std::clamp<long long>(turned, INT_MIN, INT_MAX));
+}
 
 void headlessCloseWindow() { pending.close = true; }
 

@@ -75,6 +75,7 @@ int kitClearScreen() {
   KitState& k = kitState();
   if (!k.started) return -1;
   std::memset(k.backBuffer.data(), 0, k.backBuffer.size() * sizeof(std::uint32_t));
+  k.drawnSincePresent = true;
   return 0;
 }
 
@@ -82,6 +83,12 @@ int kitFlip() {
   KitState& k = kitState();
   if (!k.started) return -1;
   return k.headless ? headlessBackendPresent() : windowBackendPresent();
+}
+
+int kitTicksOwed() {
+  KitState& k = kitState();
+  if (!k.started) return 0;
+  return k.headless ? 1 : windowBackendTicksOwed();
 }
 
 int kitGetKeyState(char state[256]) {
@@ -95,6 +102,12 @@ int kitGetMousePosition(int* x, int* y) {
   if (x) *x = kitState().input.mouseX;
   if (y) *y = kitState().input.mouseY;
   return 0;
+}
+
+int kitTakeMouseWheel() {
+  const int notches = kitState().input.wheelNotches;
+  kitState().input.wheelNotches = 0;
+  return notches;
 }
 
 KitColor kitColor(int red, int green, int blue) {

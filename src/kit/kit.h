@@ -32,6 +32,14 @@ int kitProcessMessages();
 int kitAnswerWhileWaiting();
 int kitClearScreen();
 int kitFlip();
+// The program's clock: every count of frames (playback, hold counters, the
+// caret's blink) is a count of its ticks.
+constexpr int kTicksPerSecond = 60;
+// The ticks of the program's 60 Hz clock that have come due since the last
+// call, a quarter second's at most: always 1 on a 60 Hz display and on the headless
+// backend; on another display as many as the time since the last call holds
+// (0 or 1 at 144 Hz, 1 or 2 at 50 Hz).
+int kitTicksOwed();
 // 1: the program keeps running while another window is active (no pause).
 int kitSetAlwaysRun(int run);
 
@@ -52,17 +60,24 @@ enum KitKey {
   KitKey9 = 0x0A,
   KitKey0 = 0x0B,
   KitKeyBackspace = 0x0E,
+  KitKeyMinus = 0x0C,   // the main row's "-"
+  KitKeyEquals = 0x0D,  // "=", with "+" above it on US keyboards
   KitKeyEnter = 0x1C,
+  KitKeySemicolon = 0x27,  // ";", with "+" above it on Japanese keyboards
+  KitKeySpace = 0x39,
   KitKeyPad7 = 0x47,
   KitKeyPad8 = 0x48,
   KitKeyPad9 = 0x49,
   KitKeyPad4 = 0x4B,
   KitKeyPad5 = 0x4C,
+  KitKeyPadMinus = 0x4A,
   KitKeyPad6 = 0x4D,
+  KitKeyPadPlus = 0x4E,
   KitKeyPad1 = 0x4F,
   KitKeyPad2 = 0x50,
   KitKeyPad3 = 0x51,
   KitKeyPad0 = 0x52,
+  KitKeyHome = 0xC7,
   KitKeyUp = 0xC8,
   KitKeyLeft = 0xCB,
   KitKeyRight = 0xCD,
@@ -83,6 +98,9 @@ enum KitLetterKey {
 enum { KitMouseLeft = 1, KitMouseRight = 2 };
 int kitGetMouseButtons();
 int kitGetMousePosition(int* x, int* y);
+// Notches the mouse wheel turned before this frame's message processing
+// (positive away from the user), each handed out once: 0 on a second call.
+int kitTakeMouseWheel();
 
 // --- drawing --------------------------------------------------------------------
 KitColor kitColor(int red, int green, int blue);

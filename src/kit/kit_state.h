@@ -15,6 +15,7 @@ struct KitInput {
   int mouseX = 0;
   int mouseY = 0;
   int mouseButtons = 0;
+  int wheelNotches = 0;  // since the last message processing, until taken
   bool quitRequested = false;
   bool dropsAccepted = false;
   std::vector<std::string> dropQueue;  // oldest first
@@ -27,6 +28,8 @@ struct KitState {
   std::string title;
   // The back buffer every drawing call writes, 0x00RRGGBB per pixel.
   std::vector<std::uint32_t> backBuffer;
+  // The back buffer has been cleared (and drawn) since it was last presented.
+  bool drawnSincePresent = false;
   int blendMode = KitBlendNone;
   int blendParam = 0;
   KitColor transparentColor = 0;
@@ -45,6 +48,7 @@ int windowBackendProcessMessages();
 int windowBackendPresent();
 // kitAnswerWhileWaiting's work: true once Escape or closing ends the wait.
 bool windowBackendAnswerWhileWaiting();
+int windowBackendTicksOwed();
 
 int headlessBackendStart();
 void headlessBackendEnd();

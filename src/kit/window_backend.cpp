@@ -1,5 +1,6 @@
 // The window backend: an SDL window that shows the 640 x 480 surface scaled by
-// whole multiples, SDL events as the input, one frame per display refresh.
+// whole multiples, SDL events as the input, one present per display refresh,
+// and the program's clock of 60 ticks a second.
 #include <SDL2/SDL.h>
 #include <png.h>
 
@@ -14,6 +15,7 @@
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 #include "kit/scancodes.h"
+#include "kit/whole_number.h"
 #include "kit/window_icon.h"
 
 namespace {
@@ -29,8 +31,16 @@ bool keyPressedSinceFrame[SDL_NUM_SCANCODES];
 int buttonsPressedSinceFrame = 0;
 SDL_Rect imeCaret{};  // last place given to the input method
 bool textEventsOn = false;
-Uint64 ticksPerFrame = 0;
-Uint64 nextFrameDue = 0;  // performance-counter time the next frame may start
+Uint64 ticksPerFrame = 0;  // performance-counter ticks of one display refresh
+Uint64 nextFrameDue = 0;   // performance-counter time the next frame may start
+// On a 60 Hz display the refresh is the program's clock; on any other the
+// ticks follow the elapsed time.
+bool refreshIsTheClock = true;
+// Presents are paced by the timer alone, also where presenting seems to wait
+// for the display (KAVRIN_DISPLAY_HZ).
+bool pacedByTimer = false;
+Uint64 counterPerTick = 0;
+Uint64 nextTickDue = 0;
 // A press since the last frame, where it happened (window pixels): the frame
 // sees the pointer there, so the click that activates the window hits what
 // was under it.
@@ -95,6 +105,9 @@ void handleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
       if (event.key.keysym.scancode < SDL_NUM_SCANCODES) keyPressedSinceFrame[event.key.keysym.scancode] = true;
       handleKeyForTextInput(event.key);
+      break;
+    case SDL_MOUSEWHEEL:
+      input.wheelNotches += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) buttonsPressedSinceFrame |= KitMouseLeft;
@@ -176,7 +189,7 @@ void showTexture() {
 // (it took half a frame or more), the display has set the time.
 void waitForNextFrame(Uint64 presentTime) {
   Uint64 now = SDL_GetPerformanceCounter();
-  if (presentTime >= ticksPerFrame / 2) {
+  if (!pacedByTimer && presentTime >= ticksPerFrame / 2) {
     nextFrameDue = now + ticksPerFrame;
     return;
   }
@@ -299,14 +312,42 @@ void showWindow() {
   focused = true;
 }
 
-// The display's refresh interval paces frames that are not presented, and
-// presented ones where presenting does not wait for the display.
-void startFramePacing() {
+// The display's refresh rate, 0 where it does not say (Xvfb).
+int displayRefreshRate() {
   SDL_DisplayMode mode;
-  int refresh = 60;
-  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
-  ticksPerFrame = SDL_GetPerformanceFrequency() / static_cast<Uint64>(refresh);
+  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 0;
+}
+
+// KAVRIN_DISPLAY_HZ: presents paced as a display of that rate would, for a
+// display with no vertical blank to wait for (a test's Xvfb); 0 when unset.
+int namedRefreshRate() {
+  constexpr int kHighestRate = 1000;
+  const char* named = SDL_getenv("KAVRIN_DISPLAY_HZ");
+  if (!named) return 0;
+  int rate = 0;
+  if (parseWholeNumber(named, 1, kHighestRate, rate)) return rate;
+  std::fprintf(stderr, "kavrin: KAVRIN_DISPLAY_HZ is not a rate from 1 to %d Hz: %s; the display's rate is used\n",
+               kHighestRate, named);
+  return 0;
+}
+
+// The display's refresh interval paces frames that are not presented, and
+// presented ones where presenting does not wait for the display. Only a
+// display that says it runs at 60 Hz is the clock itself; elsewhere the
+// ticks fall due half a tick after the presents' pace, so that presents
+// paced at 60 Hz carry one tick each.
+void startFramePacing() {
+  const int named = namedRefreshRate();
+  const int reported = displayRefreshRate();
+  const int refresh = named > 0 ? named : reported > 0 ? reported : kTicksPerSecond;
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  ticksPerFrame = frequency / static_cast<Uint64>(refresh);
   nextFrameDue = SDL_GetPerformanceCounter();
+  pacedByTimer = named > 0;
+  refreshIsTheClock = named == 0 && reported == kTicksPerSecond;
+  counterPerTick = frequency / kTicksPerSecond;
+  nextTickDue = nextFrameDue + counterPerTick / 2;
 }
 
 }  // namespace
@@ -372,6 +413,7 @@ bool windowBackendAnswerWhileWaiting() {
 
 int windowBackendProcessMessages() {
   KitInput& input = kitState().input;
+  input.wheelNotches = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleEvent(event);
   // While paused the program waits here; the window still shows its last frame
@@ -405,9 +447,12 @@ int windowBackendProcessMessages() {
 
 int windowBackendPresent() {
   KitState& k = kitState();
-  // A frame like the one shown is neither uploaded nor presented.
-  const bool changed = shownFrame.size() != k.backBuffer.size() ||
-                       std::memcmp(shownFrame.data(), k.backBuffer.data(), shownFrame.size() * sizeof(std::uint32_t)) != 0;
+  // A frame like the one shown (or not drawn again: no tick was due) is
+  // neither uploaded nor presented.
+  const bool changed = k.drawnSincePresent &&
+                       (shownFrame.size() != k.backBuffer.size() ||
+                        std::memcmp(shownFrame.data(), k.backBuffer.data(), shownFrame.size() * sizeof(std::uint32_t)) != 0);
+  k.drawnSincePresent = false;
   if (changed) {
     if (SDL_UpdateTexture(texture, nullptr, k.backBuffer.data(), kSurfaceWidth * 4) != 0) return -1;
     shownFrame.assign(k.backBuffer.begin(), k.backBuffer.end());
@@ -425,6 +470,24 @@ int windowBackendPresent() {
   }
   waitForNextFrame(presentTime);
   return 0;
+}
+
+int windowBackendTicksOwed() {
+  if (refreshIsTheClock) return 1;
+  // A late present (a busy machine) catches up on the ticks it owes, up to a
+  // quarter of a second; after a longer stall (the window paused while
+  // inactive) the clock starts again from now instead of running the missed
+  // ticks in a burst.
+  constexpr Uint64 kMostTicksOwed = kTicksPerSecond / 4;
+  const Uint64 now = SDL_GetPerformanceCounter();
+  if (now < nextTickDue) return 0;
+  const Uint64 owed = 1 + (now - nextTickDue) / counterPerTick;
+  if (owed > kMostTicksOwed) {
+    nextTickDue = now + counterPerTick;
+    return 1;
+  }
+  nextTickDue += owed * counterPerTick;
+  return static_cast<int>(owed);
 }
 
 int kitShowPointer(int show) {

@@ -1,4 +1,6 @@
 // PlaybackScreen: plays the cells of the order, with the settings panel on the right.
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "kit/kit.h"
 #include "playback/playback_screens.h"
@@ -10,6 +12,14 @@
 namespace {
 
 constexpr int kBarLength = 180;
+// The room of a zoomed cell, centred on (160, 240): the left half with the
+// cell's triple frame inside it, below the buttons at the top left, and above
+// the paused line and the buttons at the bottom.
+constexpr int kZoomRoomWidth = 316;
+constexpr int kZoomRoomHeight = 270;
+// The paused line stands this far below the cell, above the bottom buttons.
+constexpr int kPausedLineGap = 4;
+constexpr int kPausedLineLowest = 380;
 
 const char* text(int column) { return ScreenTextTable[PlaybackScreen][column]; }
 
@@ -20,6 +30,56 @@ int orderLength(const int* sequence) {
   int length = 0;
   while (length < kMaxSequenceEntries && sequence[length] != 0) ++length;
   return length;
+}
+
+// The largest whole multiple at which the cell fits the zoom's room; 1 for a
+// cell larger than the room, which shows at its own size.
+int largestZoom() {
+  const int width = app.cells[0].sizeX, height = app.cells[0].sizeY;
+  return std::max(1, std::min(kZoomRoomWidth / width, kZoomRoomHeight / height));
+}
+
+bool keyWentDown(int key) { return app.keyCounters[key] == 1; }
+
+// The mouse wheel over the left half, + and - zoom in whole steps; 0 returns
+// to the cell's own size.
+void zoomControls() {
+  int steps = kitTakeMouseWheel();
+  if (app.mouseX < 0 || app.mouseX >= 320 || app.mouseY < 0 || app.mouseY >= 480) steps = 0;
+  if (keyWentDown(KitKeyPadPlus) || keyWentDown(KitKeyEquals) || keyWentDown(KitKeySemicolon)) ++steps;
+  if (keyWentDown(KitKeyPadMinus) || keyWentDown(KitKeyMinus)) --steps;
+  const long long zoom = static_cast<long long>(app.zoom) + steps;
+  app.zoom = static_cast<int>(std::clamp<long long>(zoom, 1, largestZoom()));
+  if (keyWentDown(KitKey0) || keyWentDown(KitKeyPad0)) app.zoom = 1;
+}
+
+// Playing resumes on the entry shown, wherever the ticks stood.
+void resumePlaying() {
+  app.paused = 0;
+  if (app.frameTick / framesPerCell() != app.shownEntry) app.frameTick = app.shownEntry * framesPerCell();
+}
+
+void showEntry(int entry) {
+  app.shownEntry = entry;
+  app.frameTick = entry * framesPerCell();
+}
+
+// Space pauses playing on the cell shown and resumes it; while paused, Left
+// and Right step through the order (wrapping) and Home goes to its start.
+void pauseControls(const int* sequence) {
+  const bool playing = app.playState == PlayingOnce || app.playState == PlayingLoop;
+  if (keyWentDown(KitKeySpace)) {
+    if (app.paused == 1) {
+      resumePlaying();
+    } else if (playing) {
+      app.paused = 1;
+    }
+  }
+  if (app.paused == 0) return;
+  const int length = orderLength(sequence);
+  if (keyWentDown(KitKeyRight)) showEntry((app.shownEntry + 1) % length);
+  if (keyWentDown(KitKeyLeft)) showEntry((app.shownEntry + length - 1) % length);
+  if (keyWentDown(KitKeyHome)) showEntry(0);
 }
 
 void dragKnob() {
@@ -39,15 +99,35 @@ void dragKnob() {
   }
 }
 
+// The played cell's rectangle at the zoom: centred on (160, 240).
+struct CellPlace {
+  int left, top, right, bottom;
+};
+CellPlace cellPlace() {
+  const int width = app.cells[0].sizeX * app.zoom, height = app.cells[0].sizeY * app.zoom;
+  const int left = 160 - width / 2, top = 240 - height / 2;
+  return CellPlace{left, top, left + width, top + height};
+}
+
 void drawCell(int cellNumber) {
-  if (cellNumber >= 1 && cellNumber <= cellCount()) {
-    kitDrawGraphic(app.anchorX, app.layoutY, app.cells[cellNumber - 1].handle, 1);
+  if (cellNumber < 1 || cellNumber > cellCount()) return;
+  const int handle = app.cells[cellNumber - 1].handle;
+  if (app.zoom == 1) {
+    kitDrawGraphic(app.anchorX, app.layoutY, handle, 1);
+  } else {
+    const CellPlace place = cellPlace();
+    kitDrawStretchedGraphic(place.left, place.top, place.right, place.bottom, handle, 1);
   }
 }
 
 void playCells(const int* sequence) {
   if (app.playState == StoppedLoopOff || app.playState == StoppedLoopOn) {
+    app.shownEntry = 0;
     drawCell(sequence[0]);
+    return;
+  }
+  if (app.paused == 1) {
+    drawCell(sequence[app.shownEntry]);
     return;
   }
   int index = app.frameTick / framesPerCell();
@@ -56,6 +136,7 @@ void playCells(const int* sequence) {
     index = 0;
     if (app.playState == PlayingOnce) app.playState = StoppedLoopOff;
   }
+  app.shownEntry = index;
   drawCell(sequence[index]);
   ++app.frameTick;
 }
@@ -67,6 +148,9 @@ void startOver() {
   app.savedSetCount = 0;
   app.noOutline = 0;
   app.playState = StoppedLoopOff;
+  app.zoom = 1;
+  app.paused = 0;
+  app.shownEntry = 0;
   app.editing = 0;
   app.activeField = NoField;
   app.lightBackground = 0;
@@ -95,6 +179,7 @@ void runButtons(int* sequence) {
   centreText(app.panelLeft, mid, text(5));
   if (buttonClicked(text(5), app.anchorX, 400, 4)) {
     app.playState = app.playState == StoppedLoopOff ? PlayingOnce : PlayingLoop;
+    if (app.paused == 1) resumePlaying();
   }
   centreText(mid, app.panelRight, text(6));
   if (buttonClicked(text(6), app.anchorX, 400, 5)) {
@@ -122,6 +207,31 @@ void runButtons(int* sequence) {
   if (buttonClicked(text(11), 9, 47, 9)) startOver();
 }
 
+// Which entry of the order is shown, of how many, and which cell it is.
+void drawPausedLine() {
+  const int cell = app.sequence[app.shownEntry];
+  const int y = std::min(cellPlace().bottom + kPausedLineGap, kPausedLineLowest);
+  const int length = orderLength(app.sequence);
+  const int across = (cell - 1) % app.cols + 1, down = (cell - 1) / app.cols + 1;
+  const int width = kitFormatTextWidth(fixedTexts.pausedEntry, app.shownEntry + 1, length, across, down);
+  kitDrawFormatText(160 - width / 2, y, app.fgColor, fixedTexts.pausedEntry, app.shownEntry + 1, length, across, down);
+}
+
+// The frames per cell and what they mean at the clock's 60 ticks a second,
+// between the speed heading and the knob.
+void drawSpeedLine() {
+  const int frames = framesPerCell();
+  const int milliseconds = (frames * 1000 + kTicksPerSecond / 2) / kTicksPerSecond;
+  const char* format = frames == 1                       ? fixedTexts.speedOneFrame
+                       : kTicksPerSecond % frames == 0 ? fixedTexts.speedWhole
+                                                       : fixedTexts.speedTenths;
+  const int tenths = (kTicksPerSecond * 10 * 2 + frames) / (2 * frames);  // cells a second, in tenths, rounded
+  const int perSecond = kTicksPerSecond % frames == 0 ? kTicksPerSecond / frames : tenths / 10;
+  const int width = kitFormatTextWidth(format, frames, milliseconds, perSecond, tenths % 10);
+  const int left = app.panelLeft + (app.panelRight - app.panelLeft) / 2 - width / 2;
+  drawScreenFormatText(left, 200, app.fgColor, format, frames, milliseconds, perSecond, tenths % 10);
+}
+
 // A check row: the text in a box, and a tick circle in its leading spaces.
 void drawCheckRow(const char* line, int y, bool ticked) {
   const int width = drawCentredText(app.panelLeft, app.panelRight, line, y, app.fgColor);
@@ -135,11 +245,16 @@ void playbackScreenLogic(int* sequence) {
   int& playbackEntered = sequence[kSequenceFlagSlot];
   if (playbackEntered == 0) {
     app.frameTick = 0;
+    app.paused = 0;
+    app.shownEntry = 0;
+    if (app.cells) app.zoom = std::min(app.zoom, largestZoom());  // the cells may be others now
     playbackEntered = 1;
     return;
   }
   dragKnob();
   if (app.cells) {
+    zoomControls();
+    pauseControls(sequence);
     app.anchorX = 160 - app.cells[0].sizeX / 2;
     app.layoutY = 240 - app.cells[0].sizeY / 2;
     playCells(sequence);
@@ -150,10 +265,10 @@ void playbackScreenLogic(int* sequence) {
 void playbackScreenDraw() {
   drawCentredText(0, 640, text(0), 60, app.fgColor);
   if (app.noOutline == 0 && app.cells) {
-    const int ax = 160 - app.cells[0].sizeX / 2;
-    const int ay = 240 - app.cells[0].sizeY / 2;
-    drawTripleFrame(ax, ay, ax + app.cells[0].sizeX, ay + app.cells[0].sizeY);
+    const CellPlace place = cellPlace();
+    drawTripleFrame(place.left, place.top, place.right, place.bottom);
   }
+  if (app.paused == 1 && app.cells) drawPausedLine();
   centreText(0, 320, text(7));
   drawButton(text(7), app.anchorX, 400);
   centreText(0, 320, text(8));
@@ -182,6 +297,7 @@ void playbackScreenDraw() {
   }
   kitDrawBox(barLeft, 235, barLeft + 179, 244, app.fgColor, 0);
   kitDrawBox(app.sliderX - 10, 220, app.sliderX + 9, 259, app.fgColor, 1);
+  drawSpeedLine();
 
   drawCheckRow(text(3), 270, app.playState == StoppedLoopOn || app.playState == PlayingLoop);
   drawCheckRow(text(4), 310, app.noOutline == 1);

@@ -124,6 +124,10 @@ int loadScreenTexts() {
       {&fixedTexts.followUnreadable, "画像ファイルと認識できないため読み込めません",
        "Cannot load: not recognised as an image"},
       {&fixedTexts.followMissing, "ファイルが見つからないため読み込めません", "Cannot load: the file is missing"},
+      {&fixedTexts.speedWhole, "%d フレーム = %d ms (%d コマ/秒)", "%d frames = %d ms (%d a second)"},
+      {&fixedTexts.speedTenths, "%d フレーム = %d ms (%d.%d コマ/秒)", "%d frames = %d ms (%d.%d a second)"},
+      {&fixedTexts.speedOneFrame, "%d フレーム = %d ms (%d コマ/秒)", "%d frame = %d ms (%d a second)"},
+      {&fixedTexts.pausedEntry, "%d / %d  (%d,%d)", nullptr},
   };
   sources.insert(sources.end(), std::begin(fixed), std::end(fixed));
   const bool english = spokenLanguage == Language::English;

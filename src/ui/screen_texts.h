@@ -47,6 +47,12 @@ struct FixedTexts {
   const char* followSizeDiffers;  // with the file's new width and height
   const char* followUnreadable;
   const char* followMissing;
+  // The playback screen's speed in numbers: frames a cell, milliseconds a
+  // cell, cells a second (whole, or with tenths).
+  const char* speedWhole;
+  const char* speedTenths;
+  const char* speedOneFrame;  // as speedWhole, at one frame a cell
+  const char* pausedEntry;  // "3 / 8  (2,1)": entry, entries, cell across and down
 };
 extern FixedTexts fixedTexts;
 

@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,14 +75,6 @@ bool colourOf(std::uint32_t rgb, int& version, int& cell) {
   return false;
 }
 
-// The system's load over the last minute (runnable processes on average), or
-// -1 where the system does not say.
-double loadAverage() {
-  std::ifstream file("/proc/loadavg");
-  double load = -1;
-  return file >> load ? load : -1;
-}
-
 double msSince(Clock::time_point start, Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(t - start).count();
 }
@@ -95,31 +85,6 @@ struct Sample {
   double before = 0, after = 0;
   int version = -1, cell = -1;  // -1: another colour
 };
-
-// The replay steps from a drop to playback, made by hand in the window: the
-// sheet is already open (given on the command line), clicks are clicks, taps
-// are key presses, frames a moment's wait.
-void followSteps(WindowedProgram& program, const std::string& steps) {
-  std::istringstream lines(steps);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string command;
-    words >> command;
-    if (command == "click") {
-      int x = 0, y = 0;
-      words >> x >> y;
-      program.clickAt(x, y);
-    } else if (command == "tap") {
-      std::string key;
-      words >> key;
-      program.xdotool("key --window " + program.window + " " + key);
-      std::this_thread::sleep_for(100ms);
-    } else if (command == "frame") {
-      std::this_thread::sleep_for(200ms);
-    }
-  }
-}
 
 TEST(FollowRewriteWindow, EveryRewriteIsShownAndTheCellsKeepTheirPace) {
   std::string missing;
@@ -148,7 +113,7 @@ TEST(FollowRewriteWindow, EveryRewriteIsShownAndTheCellsKeepTheirPace) {
   ASSERT_EQ(program.at(shown, firstMiddleX, firstMiddleY), cellColour(0, 0)) << "the sheet is not shown";
   std::string steps = toPlayback("sheet.png", kSide, kSide, 2, 2, {1, 2, 3, 4});
   steps = steps.substr(steps.find('\n') + 1);  // no drop: the command line opened the sheet
-  followSteps(program, steps);
+  program.runSteps(steps);
   program.clickAt(480, 277);  // "  連続再生"
   program.clickAt(403, 405);  // "再　生"
   program.moveTo(600, 470);

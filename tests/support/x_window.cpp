@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -371,6 +372,34 @@ std::string WindowedProgram::xdotool(const std::string& commands) {
   const XReply reply = xClient(server.display, command);
   if (!reply.ok) std::fprintf(stderr, "%s\n", reply.problem.c_str());
   return reply.out;
+}
+
+void WindowedProgram::runSteps(const std::string& steps) {
+  std::istringstream lines(steps);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "click") {
+      int x = 0, y = 0;
+      words >> x >> y;
+      clickAt(x, y);
+    } else if (command == "tap") {
+      std::string key;
+      words >> key;
+      xdotool("key --window " + window + " " + key);
+      std::this_thread::sleep_for(100ms);
+    } else if (command == "frame") {
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+}
+
+double loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  double load = -1;
+  return file >> load ? load : -1;
 }
 
 void WindowedProgram::moveTo(int px, int py) {

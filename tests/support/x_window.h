@@ -112,7 +112,14 @@ struct WindowedProgram {
   std::string xdotool(const std::string& commands);
   void moveTo(int px, int py);
   int escape();
+  // Replay steps made by hand in the window: clicks are clicks, taps are key
+  // presses, frames a moment's wait; other commands are left out.
+  void runSteps(const std::string& steps);
 };
+
+// The system's load over the last minute (runnable processes on average), or
+// -1 where the system does not say.
+double loadAverage();
 
 // One pixel of a window read straight from the server: far quicker than a
 // screenshot, for tests that look many times a second.

@@ -22,10 +22,10 @@ struct EnglishScreens {
   ~EnglishScreens() { useScreenLanguage(Language::Japanese); }
 };
 
-// A text as drawn with numbers in its fields (the formats take at most two).
+// A text as drawn with numbers in its fields (the formats take at most four).
 std::string formatted(const char* text) {
   char buffer[256];
-  std::snprintf(buffer, sizeof buffer, text, 12345, 12345);
+  std::snprintf(buffer, sizeof buffer, text, 12345, 12345, 12345, 12345);
   return buffer;
 }
 
@@ -65,7 +65,7 @@ TEST(ScreenTexts, EveryEnglishTextIsDrawnInsideTheSpanOfItsJapaneseText) {
     const std::string what = utf8(text.measured) + " / " + shown;
     for (char c : shown) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << what;
     kitClearScreen();
-    drawScreenFormatText(x, y, 0xFFFFFF, text.measured, 12345, 12345);
+    drawScreenFormatText(x, y, 0xFFFFFF, text.measured, 12345, 12345, 12345, 12345);
     const Ink ink = inkOnBackBuffer();
     EXPECT_GE(ink.left, x) << what;
     EXPECT_LT(ink.right, x + widthOf(measured)) << what;
@@ -94,6 +94,7 @@ TEST(ScreenTexts, FixedWordings) {
   const std::pair<std::string, std::string> wordings[] = {
       {"はい", "Yes"}, {"いいえ", "No"}, {"次へ", "Next"}, {"前に戻る", "Back"}, {"スタート", "Start"},
       {"背景色を変える", "Background"}, {"全部", "All"}, {"クリア", "Clear"},
+      {"%d フレーム = %d ms (%d.%d コマ/秒)", "%d frames = %d ms (%d.%d a second)"},
   };
   for (const auto& [japanese, english] : wordings) {
     int found = 0;
