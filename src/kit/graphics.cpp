@@ -55,16 +55,15 @@ class GraphicTable {
   GraphicRecord& operator[](size_t index) { return blocks_[index >> kBlockBits][index & kBlockMask]; }
   void emplace_back() {
     if (count_ == blocks_.size() << kBlockBits) {
-      auto* block = static_cast<GraphicRecord*>(std::aligned_alloc(kHugePage, kBlockBytes));
+      auto* block = static_cast<GraphicRecord*>(kitAllocateLargeBlock(kBlockBytes));
       if (!block) std::abort();  // out of memory ends the program, as a standard container would
-      kitAdviseHugePages(block, kBlockBytes);
       blocks_.push_back(block);
     }
     new (&(*this)[count_]) GraphicRecord();
     ++count_;
   }
   void release() {
-    for (GraphicRecord* block : blocks_) std::free(block);
+    for (GraphicRecord* block : blocks_) kitFreeLargeBlock(block);
     std::vector<GraphicRecord*>().swap(blocks_);
     count_ = 0;
   }

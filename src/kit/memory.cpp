@@ -1,9 +1,12 @@
 #include "kit/memory.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#elif defined(_WIN32)
+#include <malloc.h>
 #endif
 
 void kitAdviseHugePages(void* block, std::size_t bytes) {
@@ -16,5 +19,27 @@ void kitAdviseHugePages(void* block, std::size_t bytes) {
 #else
   static_cast<void>(block);
   static_cast<void>(bytes);
+#endif
+}
+
+namespace {
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+}
+
+void* kitAllocateLargeBlock(std::size_t bytes) {
+#if defined(_WIN32)
+  void* block = _aligned_malloc(bytes, kHugePageBytes);
+#else
+  void* block = std::aligned_alloc(kHugePageBytes, bytes);
+#endif
+  if (block) kitAdviseHugePages(block, bytes);
+  return block;
+}
+
+void kitFreeLargeBlock(void* block) {
+#if defined(_WIN32)
+  _aligned_free(block);
+#else
+  std::free(block);
 #endif
 }
