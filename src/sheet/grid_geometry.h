@@ -14,4 +14,6 @@ struct GridGeometry {
   int offsetY = 0;
   int gapX = 0;
   int gapY = 0;
+
+  bool operator==(const GridGeometry&) const = default;
 };

@@ -40,9 +40,7 @@ GridGeometry defaultGeometry(int cols, int rows, int sheetWidth, int sheetHeight
 }
 
 bool isDefaultGeometry(const GridGeometry& grid, int sheetWidth, int sheetHeight) {
-  const GridGeometry plain = defaultGeometry(grid.cols, grid.rows, sheetWidth, sheetHeight);
-  return grid.cellWidth == plain.cellWidth && grid.cellHeight == plain.cellHeight && grid.offsetX == 0 &&
-         grid.offsetY == 0 && grid.gapX == 0 && grid.gapY == 0;
+  return grid == defaultGeometry(grid.cols, grid.rows, sheetWidth, sheetHeight);
 }
 
 CellRect cellRect(const GridGeometry& grid, int c, int r) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "sheet/grid_geometry.h"
+#include "support/grid_text.h"
 #include "support/pixel_compare.h"
 #include "support/replay_steps.h"
 #include "support/test_support.h"
@@ -77,18 +79,7 @@ struct Fixture {
   }
 };
 
-struct Geometry {
-  int cols, rows, cellWidth, cellHeight, offsetX, offsetY, gapX, gapY;
-};
-
-std::string describe(const Geometry& g) {
-  std::ostringstream s;
-  s << g.cols << "x" << g.rows << " cell " << g.cellWidth << "x" << g.cellHeight << " offset " << g.offsetX << ","
-    << g.offsetY << " gap " << g.gapX << "," << g.gapY;
-  return s.str();
-}
-
-Geometry geometryOf(const nlohmann::json& s) {
+GridGeometry geometryOf(const nlohmann::json& s) {
   return {s["cols"], s["rows"], s["cellWidth"], s["cellHeight"], s["offsetX"], s["offsetY"], s["gapX"], s["gapY"]};
 }
 
@@ -106,7 +97,7 @@ TEST(GridFields, CountsSizeOffsetAndGapKeptInStep) {
   struct Case {
     const char* what;
     std::string script;
-    Geometry expected;
+    GridGeometry expected;
   };
   const Case cases[] = {
       {"counts give the size", setCounts(8, 4), {8, 4, 33, 33, 0, 0, 0, 0}},
@@ -335,14 +326,14 @@ std::string numbersFrom1(int count) {
 TEST(GridExport, EveryGeometryCutsExactlyItsCells) {
   Fixture f;
   const Pixels sheet = tileset();
-  const Geometry cases[] = {
+  const GridGeometry cases[] = {
       {8, 4, 33, 33, 0, 0, 0, 0},  // the counts alone, as they always cut
       {8, 4, 32, 32, 1, 1, 1, 1},  // the tileset
       {8, 4, 30, 30, 2, 3, 3, 3},  // ends short of the right and bottom edges
       {3, 2, 50, 40, 0, 0, 0, 0},  // a remainder of 115 x 53
       {2, 5, 7, 2, 100, 110, 5, 1},
   };
-  for (const Geometry& g : cases) {
+  for (const GridGeometry& g : cases) {
     std::vector<std::string> args = {"strip.png", "tiles.png", "--grid", std::to_string(g.cols) + "x" + std::to_string(g.rows),
                                      "--order", numbersFrom1(g.cols * g.rows)};
     if (g.offsetX || g.offsetY || g.gapX || g.gapY || g.cellWidth != kSheetW / g.cols) {

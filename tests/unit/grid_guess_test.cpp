@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sheet/grid_guess.h"
+#include "support/grid_text.h"
 
 namespace {
 
@@ -95,12 +96,6 @@ const Draw kTouchingFigures = [](Sheet& s, int l, int t, int w, int h, int i) {
 };
 const Draw kFullFrames = [](Sheet& s, int l, int t, int w, int h, int i) { drawFullFrame(s, l, t, w, h, i); };
 
-std::string describe(const GridGeometry& g) {
-  return std::to_string(g.cols) + "x" + std::to_string(g.rows) + " cell " + std::to_string(g.cellWidth) + "x" +
-         std::to_string(g.cellHeight) + " offset " + std::to_string(g.offsetX) + "," + std::to_string(g.offsetY) +
-         " gap " + std::to_string(g.gapX) + "," + std::to_string(g.gapY);
-}
-
 struct GuessCase {
   const char* what;
   Sheet sheet;
@@ -159,7 +154,7 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
   for (const GuessCase& c : cases) {
     const GridGuess guess = guessGrid(c.sheet.view(), c.transparent);
     ASSERT_TRUE(guess.found()) << c.what;
-    EXPECT_EQ(describe(guess.geometry), describe(c.expected)) << c.what;
+    EXPECT_EQ(guess.geometry, c.expected) << c.what;
   }
 }
 
@@ -197,7 +192,7 @@ TEST(GridGuess, ReadsRowsThroughTheirStride) {
   }
   const GridGuess guess = guessGrid({wide.data(), sheet.width, sheet.height, stride}, std::nullopt);
   ASSERT_TRUE(guess.found());
-  EXPECT_EQ(describe(guess.geometry), describe(g));
+  EXPECT_EQ(guess.geometry, g);
 }
 
 }  // namespace

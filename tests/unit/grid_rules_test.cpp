@@ -5,20 +5,13 @@
 #include <string>
 
 #include "sheet/grid_rules.h"
+#include "support/grid_text.h"
 
 namespace {
 
 GridGeometry grid(int cols, int rows, int w, int h, int ox = 0, int oy = 0, int gx = 0, int gy = 0) {
   return {cols, rows, w, h, ox, oy, gx, gy};
 }
-
-std::string describe(const GridGeometry& g) {
-  return std::to_string(g.cols) + "x" + std::to_string(g.rows) + " cell " + std::to_string(g.cellWidth) + "x" +
-         std::to_string(g.cellHeight) + " offset " + std::to_string(g.offsetX) + "," + std::to_string(g.offsetY) +
-         " gap " + std::to_string(g.gapX) + "," + std::to_string(g.gapY);
-}
-
-bool same(const GridGeometry& a, const GridGeometry& b) { return describe(a) == describe(b); }
 
 TEST(GridRules, CellRectanglesStepByCellAndGapFromTheOffset) {
   // A tileset of 32 x 32 tiles with a 1-pixel margin and 1-pixel gaps.
@@ -35,7 +28,7 @@ TEST(GridRules, CellRectanglesStepByCellAndGapFromTheOffset) {
 
 TEST(GridRules, TheDefaultIsTheCountsDividingTheSheet) {
   const GridGeometry plain = defaultGeometry(3, 4, 100, 50);
-  EXPECT_TRUE(same(plain, grid(3, 4, 33, 12)));
+  EXPECT_EQ(plain, grid(3, 4, 33, 12));
   EXPECT_TRUE(isDefaultGeometry(plain, 100, 50));
   EXPECT_FALSE(isDefaultGeometry(grid(3, 4, 32, 12), 100, 50));
   EXPECT_FALSE(isDefaultGeometry(grid(3, 4, 33, 12, 1), 100, 50));
@@ -86,7 +79,7 @@ TEST(GridRules, CountsAndSizeKeptInStep) {
   };
   for (const Case& c : cases) {
     const GridGeometry got = keptInStep(c.in, c.lead, 100, 50);
-    EXPECT_TRUE(same(got, c.out)) << describe(c.in) << " gave " << describe(got);
+    EXPECT_EQ(got, c.out) << describe(c.in);
   }
   // At most 999 across.
   EXPECT_EQ(keptInStep(grid(1, 1, 2, 2), SizeLead, 5000, 10).cols, 999);

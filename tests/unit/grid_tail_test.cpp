@@ -11,6 +11,8 @@
 #include "app/app_state.h"
 #include "playback/grid_tail.h"
 #include "playback/setup_list.h"
+#include "sheet/cells.h"
+#include "support/grid_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -20,14 +22,9 @@ namespace fs = std::filesystem;
 TEST(GridTail, WrittenAsThreeWordsWithTheirNumbers) {
   const GridGeometry grid{8, 4, 32, 30, 1, 2, 3, 4};
   EXPECT_EQ(gridTailText(grid), "cell 32 30 offset 1 2 gap 3 4");
-  GridGeometry read;
+  GridGeometry read{8, 4};  // the counts come from the words before the tail
   ASSERT_TRUE(readGridTail(gridTailText(grid), read));
-  EXPECT_EQ(read.cellWidth, 32);
-  EXPECT_EQ(read.cellHeight, 30);
-  EXPECT_EQ(read.offsetX, 1);
-  EXPECT_EQ(read.offsetY, 2);
-  EXPECT_EQ(read.gapX, 3);
-  EXPECT_EQ(read.gapY, 4);
+  EXPECT_EQ(read, grid);
 }
 
 TEST(GridTail, OnlyTheWholeFormReads) {
@@ -91,14 +88,7 @@ TEST_F(GridTailEntries, ATailIsLoadedWithTheCounts) {
   EXPECT_STREQ(app.savedSets[0].rowsText, "1");
   ASSERT_EQ(readChosenDetails(1), 0);
   ASSERT_EQ(readChosenSetup(1), 0);
-  EXPECT_EQ(app.cols, 2);
-  EXPECT_EQ(app.rows, 1);
-  EXPECT_EQ(app.cellWidth, 32);
-  EXPECT_EQ(app.cellHeight, 32);
-  EXPECT_EQ(app.offsetX, 1);
-  EXPECT_EQ(app.offsetY, 1);
-  EXPECT_EQ(app.gapX, 1);
-  EXPECT_EQ(app.gapY, 1);
+  EXPECT_EQ(currentGrid(), (GridGeometry{2, 1, 32, 32, 1, 1, 1, 1}));
 }
 
 TEST_F(GridTailEntries, WithoutATailTheCountsCutAsBefore) {
