@@ -63,7 +63,7 @@ class GraphicTable {
     ++count_;
   }
   void release() {
-    for (GraphicRecord* block : blocks_) kitFreeLargeBlock(block);
+    for (GraphicRecord* block : blocks_) kitFreeLargeBlock(block, kBlockBytes);
     std::vector<GraphicRecord*>().swap(blocks_);
     count_ = 0;
   }
@@ -73,8 +73,8 @@ class GraphicTable {
   // part never written is never given memory).
   static constexpr int kBlockBits = 17;
   static constexpr size_t kBlockMask = (size_t{1} << kBlockBits) - 1;
-  static constexpr size_t kHugePage = size_t{2} << 20;
-  static constexpr size_t kBlockBytes = (sizeof(GraphicRecord) << kBlockBits) / kHugePage * kHugePage + kHugePage;
+  static constexpr size_t kBlockBytes =
+      (sizeof(GraphicRecord) << kBlockBits) / kHugePageBytes * kHugePageBytes + kHugePageBytes;
   std::vector<GraphicRecord*> blocks_;
   size_t count_ = 0;
 };
@@ -169,6 +169,11 @@ const GraphicRecord* graphicByHandle(int handle) {
   return record.store >= 0 ? &record : nullptr;
 }
 
+// Whether a rectangle of a graphic lies wholly inside it and holds a pixel.
+bool rectInside(const GraphicRecord& record, int x, int y, int width, int height) {
+  return x >= 0 && y >= 0 && width > 0 && height > 0 && width <= record.width - x && height <= record.height - y;
+}
+
 // Mixes one source pixel onto the target under the draw's weight; pixels of the
 // graphic's transparent colour are left out.
 inline void putPixel(std::uint32_t& target, std::uint32_t source, std::uint32_t weight, bool skipColor,
@@ -220,10 +225,7 @@ int kitGraphicSize(int graphic, int* width, int* height) {
 
 int kitSubGraphic(int x, int y, int width, int height, int source) {
   const GraphicRecord* parent = graphicByHandle(source);
-  if (!parent || x < 0 || y < 0 || width <= 0 || height <= 0 || width > parent->width - x ||
-      height > parent->height - y) {
-    return -1;
-  }
+  if (!parent || !rectInside(*parent, x, y, width, height)) return -1;
   GraphicRecord record = *parent;  // the same pixels and transparent colour
   record.x += x;
   record.y += y;
@@ -257,17 +259,32 @@ int kitSetTransparentColor(int red, int green, int blue) {
 
 int kitDrawGraphic(int x, int y, int graphic, int transparent) {
   const GraphicRecord* record = graphicByHandle(graphic);
-  if (!record || !kitState().started) return -1;
+  if (!record) return -1;
+  return kitDrawGraphicRect(x, y, 0, 0, record->width, record->height, graphic, transparent);
+}
+
+int kitDrawStretchedGraphic(int x1, int y1, int x2, int y2, int graphic, int transparent) {
+  if (x2 <= x1 || y2 <= y1) return 0;  // an empty rectangle shows nothing
+  const GraphicRecord* record = graphicByHandle(graphic);
+  if (!record) return -1;
+  return kitDrawStretchedGraphicRect(x1, y1, x2, y2, 0, 0, record->width, record->height, graphic, transparent);
+}
+
+int kitDrawGraphicRect(int x, int y, int rectX, int rectY, int width, int height, int graphic, int transparent) {
+  const GraphicRecord* record = graphicByHandle(graphic);
+  if (!record || !kitState().started || !rectInside(*record, rectX, rectY, width, height)) return -1;
   KitState& k = kitState();
   const PixelStore& store = stores[record->store];
   std::uint32_t weight = blendWeight(k);
   int left = std::max(x, 0);
-  int right = std::min(x + record->width, kSurfaceWidth);
+  int right = std::min(x + width, kSurfaceWidth);
   int top = std::max(y, 0);
-  int bottom = std::min(y + record->height, kSurfaceHeight);
+  int bottom = std::min(y + height, kSurfaceHeight);
+  const int sourceLeft = record->x + rectX;
+  const int sourceTop = record->y + rectY;
   for (int py = top; py < bottom; ++py) {
     const std::uint32_t* source =
-        store.pixels + static_cast<size_t>(record->y + py - y) * store.width + record->x - x;
+        store.pixels + static_cast<size_t>(sourceTop + py - y) * store.width + sourceLeft - x;
     std::uint32_t* target = k.backBuffer.data() + py * kSurfaceWidth;
     for (int px = left; px < right; ++px) {
       putPixel(target[px], source[px], weight, transparent != 0, record->transparent);
@@ -276,10 +293,11 @@ int kitDrawGraphic(int x, int y, int graphic, int transparent) {
   return 0;
 }
 
-int kitDrawStretchedGraphic(int x1, int y1, int x2, int y2, int graphic, int transparent) {
+int kitDrawStretchedGraphicRect(int x1, int y1, int x2, int y2, int rectX, int rectY, int width, int height,
+                                int graphic, int transparent) {
   if (x2 <= x1 || y2 <= y1) return 0;  // an empty rectangle shows nothing
   const GraphicRecord* record = graphicByHandle(graphic);
-  if (!record || !kitState().started) return -1;
+  if (!record || !kitState().started || !rectInside(*record, rectX, rectY, width, height)) return -1;
   KitState& k = kitState();
   const PixelStore& store = stores[record->store];
   std::uint32_t weight = blendWeight(k);
@@ -292,11 +310,13 @@ int kitDrawStretchedGraphic(int x1, int y1, int x2, int y2, int graphic, int tra
   static int sourceColumn[kSurfaceWidth];
   const long long spanX = x2 - x1;
   const long long spanY = y2 - y1;
+  const int sourceLeft = record->x + rectX;
+  const int sourceTop = record->y + rectY;
   for (int px = left; px < right; ++px) {
-    sourceColumn[px] = record->x + static_cast<int>((2LL * (px - x1) + 1) * record->width / (2 * spanX));
+    sourceColumn[px] = sourceLeft + static_cast<int>((2LL * (px - x1) + 1) * width / (2 * spanX));
   }
   for (int py = top; py < bottom; ++py) {
-    int sourceRow = record->y + static_cast<int>((2LL * (py - y1) + 1) * record->height / (2 * spanY));
+    int sourceRow = sourceTop + static_cast<int>((2LL * (py - y1) + 1) * height / (2 * spanY));
     const std::uint32_t* source = store.pixels + static_cast<size_t>(sourceRow) * store.width;
     std::uint32_t* target = k.backBuffer.data() + py * kSurfaceWidth;
     for (int px = left; px < right; ++px) {

@@ -22,12 +22,19 @@ void kitAdviseHugePages(void* block, std::size_t bytes) {
 #endif
 }
 
-namespace {
-constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-}
-
 void* kitAllocateLargeBlock(std::size_t bytes) {
-#if defined(_WIN32)
+#if defined(__linux__)
+  // A huge page more than asked for, less the slack before the first boundary
+  // in it and after the block.
+  void* mapped = mmap(nullptr, bytes + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePageBytes - 1) & ~(std::uintptr_t{kHugePageBytes} - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const std::uintptr_t tail = start + kHugePageBytes - aligned;
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  void* block = reinterpret_cast<void*>(aligned);
+#elif defined(_WIN32)
   void* block = _aligned_malloc(bytes, kHugePageBytes);
 #else
   void* block = std::aligned_alloc(kHugePageBytes, bytes);
@@ -36,10 +43,14 @@ void* kitAllocateLargeBlock(std::size_t bytes) {
   return block;
 }
 
-void kitFreeLargeBlock(void* block) {
-#if defined(_WIN32)
+void kitFreeLargeBlock(void* block, std::size_t bytes) {
+#if defined(__linux__)
+  if (block) munmap(block, bytes);
+#elif defined(_WIN32)
+  static_cast<void>(bytes);
   _aligned_free(block);
 #else
+  static_cast<void>(bytes);
   std::free(block);
 #endif
 }

@@ -163,6 +163,70 @@ TEST(Graphics, SubImagesShowTheirPartAndKeepTheTransparentColour) {
   EXPECT_EQ(kitDrawGraphic(10, 10, whole, 1), 0) << "the sheet outlives its deleted part";
 }
 
+// The back buffer's pixels in (0, 0)-(width, height).
+std::vector<std::uint32_t> screenArea(int width, int height) {
+  std::vector<std::uint32_t> area;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) area.push_back(backBufferPixel(x, y));
+  return area;
+}
+
+TEST(Graphics, RectanglesOfAGraphicDrawAsThePartsCutFromIt) {
+  HeadlessProgram program;
+  TempDir dir;
+  Pixels sheet = solidPixels(7, 5, 0xFF000000);
+  for (int i = 0; i < 35; ++i) sheet.argb[static_cast<size_t>(i)] = 0xFF000000u | (i * 0x070503u);
+  sheet.argb[9] = 0x80FF8000;   // half alpha
+  sheet.argb[16] = 0xFF112233;  // the transparent colour
+  writePng(dir.file("s.png"), sheet);
+  kitSetTransparentColor(0x11, 0x22, 0x33);
+  const int whole = kitLoadGraphic(dir.file("s.png").c_str());
+  ASSERT_GT(whole, 0);
+  kitSetTransparentColor(0, 0, 0);
+  struct Case {
+    int x, y, width, height;      // the rectangle of the sheet
+    int x1, y1, x2, y2;           // where it is drawn stretched
+  };
+  const Case cases[] = {
+      {0, 0, 7, 5, 0, 0, 7, 5},     {1, 1, 3, 2, 2, 3, 11, 9},  {2, 0, 5, 5, 0, 0, 3, 2},
+      {0, 3, 2, 2, -3, -2, 8, 7},   {6, 4, 1, 1, 1, 1, 4, 4},   {1, 2, 4, 3, 5, 5, 5, 9},
+  };
+  for (const Case& c : cases) {
+    const int part = kitSubGraphic(c.x, c.y, c.width, c.height, whole);
+    ASSERT_GT(part, 0);
+    for (int transparent : {0, 1}) {
+      for (int weight : {255, 150}) {
+        // The area after one draw on white under the case's blending.
+        auto drawn = [weight](const auto& draw) {
+          kitSetBlendMode(KitBlendNone, 0);
+          kitDrawBox(0, 0, 20, 20, kWhite, 1);
+          kitSetBlendMode(weight == 255 ? KitBlendNone : KitBlendAlpha, weight);
+          EXPECT_EQ(draw(), 0);
+          kitSetBlendMode(KitBlendNone, 0);
+          return screenArea(20, 20);
+        };
+        const std::string shown = std::to_string(c.x) + "," + std::to_string(c.y) + " transparent " +
+                                  std::to_string(transparent) + " weight " + std::to_string(weight);
+        EXPECT_EQ(drawn([&] { return kitDrawGraphicRect(3, 4, c.x, c.y, c.width, c.height, whole, transparent); }),
+                  drawn([&] { return kitDrawGraphic(3, 4, part, transparent); }))
+            << "plain " << shown;
+        EXPECT_EQ(drawn([&] {
+                    return kitDrawStretchedGraphicRect(c.x1, c.y1, c.x2, c.y2, c.x, c.y, c.width, c.height, whole,
+                                                       transparent);
+                  }),
+                  drawn([&] { return kitDrawStretchedGraphic(c.x1, c.y1, c.x2, c.y2, part, transparent); }))
+            << "stretched " << shown;
+      }
+    }
+    kitDeleteGraphic(part);
+  }
+  // A rectangle not wholly inside the graphic is refused, as a part would be.
+  EXPECT_EQ(kitDrawGraphicRect(0, 0, 6, 0, 2, 1, whole, 1), -1);
+  EXPECT_EQ(kitDrawGraphicRect(0, 0, -1, 0, 2, 1, whole, 1), -1);
+  EXPECT_EQ(kitDrawGraphicRect(0, 0, 0, 0, 0, 1, whole, 1), -1);
+  EXPECT_EQ(kitDrawStretchedGraphicRect(0, 0, 9, 9, 0, 4, 1, 2, whole, 1), -1);
+}
+
 TEST(Graphics, StretchedDrawingPicksThePixelUnderEachCentre) {
   HeadlessProgram program;
   TempDir dir;
