@@ -36,11 +36,13 @@ int main() {
   const long long before = residentBytes();
   double start = nowMs();
   const double startCpu = cpuMs(RUSAGE_SELF);
-  ImageEntry* cells = sliceSheet(*app.sheet, defaultGeometry(kCount, kCount, app.sheet->sizeX, app.sheet->sizeY));
+  if (!cutCells(defaultGeometry(kCount, kCount, app.sheet->sizeX, app.sheet->sizeY))) {
+    std::fprintf(stderr, "grid: no memory for the cells\n");
+    return 1;
+  }
   const double sliceMs = nowMs() - start;
   const double sliceCpuMs = cpuMs(RUSAGE_SELF) - startCpu;
   const long long cellBytes = residentBytes() - before;
-  adoptCells(cells, kCount * kCount);
   freeCells();
   printFigure("grid.slice", sliceMs, "ms");
   // Processor time alone: on a busy machine the wall time counts other programs' turns.

@@ -60,7 +60,7 @@ void useFullSetup() {
   app.cols = kSplit;
   app.rows = kSplit;
   app.cellArrayCount = kSplit * kSplit;
-  app.cells = static_cast<ImageEntry*>(std::calloc(static_cast<size_t>(app.cellArrayCount), sizeof(ImageEntry)));
+  app.cells = static_cast<CellEntry*>(std::calloc(static_cast<size_t>(app.cellArrayCount), sizeof(CellEntry)));
   for (int i = 0; i < app.cellArrayCount; ++i) app.cells[i].flag = i % 3 == 0;
   for (int i = 0; i < kMaxSequenceEntries; ++i) app.sequence[i] = 1 + i;
   std::strcpy(app.commentText, "bench");

@@ -43,7 +43,7 @@ void checkAppliedEntry() {
 }
 
 // The setup that the save adds: a 2 x 1 split of a 64 x 32 sheet.
-void makeCurrentSetup(ImageEntry& sheet, ImageEntry (&cells)[2]) {
+void makeCurrentSetup(ImageEntry& sheet, CellEntry (&cells)[2]) {
   std::memset(&sheet, 0, sizeof sheet);
   std::strcpy(sheet.name, "fuzz.png");
   sheet.sizeX = 64;
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(fileBytes(kSetupListFileName) == before);
 
   ImageEntry sheet;
-  ImageEntry cells[2];
+  CellEntry cells[2];
   makeCurrentSetup(sheet, cells);
   const int saved = saveSetup();
   check(!hasTemporaryList());

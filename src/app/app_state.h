@@ -112,16 +112,22 @@ enum WriteResult : int {
   SetupWriteFailed = 2,
 };
 
-// One loaded image: the sheet, or one cell of it.
+// One loaded image: the sheet.
 struct ImageEntry {
   std::int32_t handle;
   std::int32_t X;
   std::int32_t Y;
   std::int32_t sizeX;
   std::int32_t sizeY;
-  std::int32_t flag;         // cell: 1 while the cell is registered in the play order
+  std::int32_t flag;         // not read for the sheet; a cell's mark is its CellEntry's
   std::int32_t fillsWindow;  // sheet: 1 when it is exactly 640 x 480, the window's size
   char name[100];
+};
+
+// One cell of the sheet. Its rectangle follows from the grid the cells were cut
+// with, and it shows that rectangle of the sheet's graphic.
+struct CellEntry {
+  std::int32_t flag;  // 1 while the cell is registered in the play order
 };
 
 // One dropped file while it is taken.
@@ -203,8 +209,11 @@ struct AppState {
   int editing = 0;
   int caretX = 0;
   int layoutY = 0;
-  ImageEntry* cells = nullptr;
+  // The cells, row by row, and the grid they were cut with: it stays as it was
+  // while the split screen's geometry is edited.
+  CellEntry* cells = nullptr;
   int cellArrayCount = 0;  // records in cells
+  GridGeometry cellGrid;
   int sequence[kSequenceSlots] = {};
   int sequenceCount = 0;
   ReplaceMode replaceMode = ReplaceAny;

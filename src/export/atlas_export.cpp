@@ -10,6 +10,7 @@
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "playback/setup_list.h"
+#include "sheet/cells.h"
 #include "ui/screen_texts.h"
 
 namespace {
@@ -18,14 +19,8 @@ namespace {
 Status playedRects(std::vector<AtlasRect>& rects) {
   rects.clear();
   for (int i = 0; i < app.sequenceCount; ++i) {
-    const ImageEntry& cell = app.cells[app.sequence[i] - 1];
-    AtlasRect rect;
-    if (kitGraphicPlace(cell.handle, &rect.x, &rect.y) != 0) {
-      return Status::failure("cell " + std::to_string(app.sequence[i]) + " was not cut");
-    }
-    rect.w = cell.sizeX;
-    rect.h = cell.sizeY;
-    rects.push_back(rect);
+    const CellRect cell = cellRectAt(app.sequence[i] - 1);
+    rects.push_back(AtlasRect{cell.x, cell.y, cell.width, cell.height});
   }
   if (rects.empty()) return Status::failure("the play order is empty");
   return Status::success();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kit/kit.h"
+#include "sheet/cells.h"
 
 namespace {
 
@@ -12,11 +13,11 @@ KitColor backgroundColor(ExportBackground background) {
 
 // One cell's pixels with the look applied, into picture (scaled size, rows
 // packed).
-void paintPicture(int graphic, int cellWidth, int cellHeight, const ExportLook& look, std::uint32_t* picture) {
+void paintPicture(int cellIndex, int cellWidth, int cellHeight, const ExportLook& look, std::uint32_t* picture) {
   const std::uint32_t* cell = nullptr;
   int stride = 0;
   KitColor transparent = 0;
-  kitGraphicView(graphic, &cell, &stride, &transparent);
+  cellView(cellIndex, &cell, &stride, &transparent);
   const KitColor background = backgroundColor(look.background);
   const int scale = look.scale;
   const size_t pictureWidth = static_cast<size_t>(cellWidth) * scale;
@@ -51,15 +52,15 @@ Status buildExportFrames(const ExportLook& look, ExportFrames& frames) {
     if (picture == frames.pictureCount) cellOfPicture[frames.pictureCount++] = cell;
     frames.framePicture[i] = picture;
   }
-  const int cellWidth = app.cells[0].sizeX;
-  const int cellHeight = app.cells[0].sizeY;
+  const int cellWidth = app.cellGrid.cellWidth;
+  const int cellHeight = app.cellGrid.cellHeight;
   frames.width = cellWidth * look.scale;
   frames.height = cellHeight * look.scale;
   const bool asTheSheetHasThem =
       look.scale == 1 && look.keyTransparent == 0 && look.background == ExportBackground::None;
   if (asTheSheetHasThem) {
     for (int picture = 0; picture < frames.pictureCount; ++picture) {
-      kitGraphicView(app.cells[cellOfPicture[picture]].handle, &frames.pictures[picture], &frames.stride, nullptr);
+      cellView(cellOfPicture[picture], &frames.pictures[picture], &frames.stride, nullptr);
     }
     return Status::success();
   }
@@ -69,7 +70,7 @@ Status buildExportFrames(const ExportLook& look, ExportFrames& frames) {
   frames.stride = frames.width;
   for (int picture = 0; picture < frames.pictureCount; ++picture) {
     std::uint32_t* painted = frames.painted + pictureSize * picture;
-    paintPicture(app.cells[cellOfPicture[picture]].handle, cellWidth, cellHeight, look, painted);
+    paintPicture(cellOfPicture[picture], cellWidth, cellHeight, look, painted);
     frames.pictures[picture] = painted;
   }
   return Status::success();

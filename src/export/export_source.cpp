@@ -19,14 +19,15 @@ std::string sizeText(int width, int height) { return std::to_string(width) + "x"
 
 // Whether a cell shows nothing: every pixel fully transparent, or of the
 // transparent colour when that is keyed out.
-bool cellShowsNothing(const ImageEntry& cell, bool keyTransparent) {
+bool cellShowsNothing(int index, bool keyTransparent) {
   const std::uint32_t* pixels = nullptr;
   int stride = 0;
   KitColor transparent = 0;
-  if (kitGraphicView(cell.handle, &pixels, &stride, &transparent) != 0) return false;
-  for (int y = 0; y < cell.sizeY; ++y) {
+  if (cellView(index, &pixels, &stride, &transparent) != 0) return false;
+  const GridGeometry& grid = app.cellGrid;
+  for (int y = 0; y < grid.cellHeight; ++y) {
     const std::uint32_t* row = pixels + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < cell.sizeX; ++x) {
+    for (int x = 0; x < grid.cellWidth; ++x) {
       const bool keyed = keyTransparent && (row[x] & 0xFFFFFF) == transparent;
       if ((row[x] >> 24) != 0 && !keyed) return false;
     }
@@ -115,10 +116,9 @@ Status useGuessedGrid(const std::vector<int>& order, std::optional<std::uint32_t
 }
 
 Status cutExportCells() {
-  const int count = app.cols * app.rows;
-  ImageEntry* cells = sliceSheet(*app.sheet, currentGrid());
-  if (!cells) return Status::failure("not enough memory for " + std::to_string(count) + " cells");
-  adoptCells(cells, count);
+  if (!cutCells(currentGrid())) {
+    return Status::failure("not enough memory for " + std::to_string(app.cols * app.rows) + " cells");
+  }
   return Status::success();
 }
 
@@ -126,7 +126,7 @@ Status orderShownCells(bool keyTransparent) {
   std::memset(app.sequence, 0, sizeof app.sequence);
   int count = 0;
   for (int i = 0; i < cellCount() && count < kMaxSequenceEntries; ++i) {
-    if (!cellShowsNothing(app.cells[i], keyTransparent)) app.sequence[count++] = i + 1;
+    if (!cellShowsNothing(i, keyTransparent)) app.sequence[count++] = i + 1;
   }
   app.sequenceCount = count;
   if (count == 0) return Status::failure("--order all: every cell of the sheet is empty");

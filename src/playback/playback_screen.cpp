@@ -35,7 +35,7 @@ int orderLength(const int* sequence) {
 // The largest whole multiple at which the cell fits the zoom's room; 1 for a
 // cell larger than the room, which shows at its own size.
 int largestZoom() {
-  const int width = app.cells[0].sizeX, height = app.cells[0].sizeY;
+  const int width = app.cellGrid.cellWidth, height = app.cellGrid.cellHeight;
   return std::max(1, std::min(kZoomRoomWidth / width, kZoomRoomHeight / height));
 }
 
@@ -104,30 +104,29 @@ struct CellPlace {
   int left, top, right, bottom;
 };
 CellPlace cellPlace() {
-  const int width = app.cells[0].sizeX * app.zoom, height = app.cells[0].sizeY * app.zoom;
+  const int width = app.cellGrid.cellWidth * app.zoom, height = app.cellGrid.cellHeight * app.zoom;
   const int left = 160 - width / 2, top = 240 - height / 2;
   return CellPlace{left, top, left + width, top + height};
 }
 
-void drawCell(int cellNumber) {
+void showCell(int cellNumber) {
   if (cellNumber < 1 || cellNumber > cellCount()) return;
-  const int handle = app.cells[cellNumber - 1].handle;
   if (app.zoom == 1) {
-    kitDrawGraphic(app.anchorX, app.layoutY, handle, 1);
+    drawCell(cellNumber - 1, app.anchorX, app.layoutY, 1);
   } else {
     const CellPlace place = cellPlace();
-    kitDrawStretchedGraphic(place.left, place.top, place.right, place.bottom, handle, 1);
+    drawStretchedCell(cellNumber - 1, place.left, place.top, place.right, place.bottom, 1);
   }
 }
 
 void playCells(const int* sequence) {
   if (app.playState == StoppedLoopOff || app.playState == StoppedLoopOn) {
     app.shownEntry = 0;
-    drawCell(sequence[0]);
+    showCell(sequence[0]);
     return;
   }
   if (app.paused == 1) {
-    drawCell(sequence[app.shownEntry]);
+    showCell(sequence[app.shownEntry]);
     return;
   }
   int index = app.frameTick / framesPerCell();
@@ -137,7 +136,7 @@ void playCells(const int* sequence) {
     if (app.playState == PlayingOnce) app.playState = StoppedLoopOff;
   }
   app.shownEntry = index;
-  drawCell(sequence[index]);
+  showCell(sequence[index]);
   ++app.frameTick;
 }
 
@@ -255,8 +254,8 @@ void playbackScreenLogic(int* sequence) {
   if (app.cells) {
     zoomControls();
     pauseControls(sequence);
-    app.anchorX = 160 - app.cells[0].sizeX / 2;
-    app.layoutY = 240 - app.cells[0].sizeY / 2;
+    app.anchorX = 160 - app.cellGrid.cellWidth / 2;
+    app.layoutY = 240 - app.cellGrid.cellHeight / 2;
     playCells(sequence);
   }
   runButtons(sequence);

@@ -2,37 +2,67 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "kit/kit.h"
 #include "kit/memory.h"
 
 namespace {
 
-// A zeroed array of records. A large one asks for huge pages: a million cells'
-// records then cost a few hundred page faults instead of tens of thousands.
-ImageEntry* allocateRecords(size_t count) {
-  auto* records = static_cast<ImageEntry*>(std::calloc(count, sizeof(ImageEntry)));
-  const size_t bytes = count * sizeof(ImageEntry);
-  if (records && bytes >= (8u << 20)) kitAdviseHugePages(records, bytes);
-  return records;
+// The bytes of the large block that holds count cells; 0 for an array small
+// enough for the heap. A large block is zeroed as it is made: the marks of a
+// million cells then cost a page fault per huge page in the cut, instead of
+// one per page in whichever later frame first reads them.
+size_t largeBlockBytes(size_t count) {
+  const size_t bytes = count * sizeof(CellEntry);
+  return bytes < kHugePageBytes ? 0 : (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+}
+
+CellEntry* allocateCells(size_t count) {
+  const size_t blockBytes = largeBlockBytes(count);
+  if (blockBytes == 0) return static_cast<CellEntry*>(std::calloc(count, sizeof(CellEntry)));
+  void* block = kitAllocateLargeBlock(blockBytes);
+  if (block) std::memset(block, 0, count * sizeof(CellEntry));
+  return static_cast<CellEntry*>(block);
 }
 
 }  // namespace
 
-ImageEntry* sliceSheet(const ImageEntry& sheet, const GridGeometry& grid) {
+bool cutCells(const GridGeometry& grid) {
   const size_t count = static_cast<size_t>(grid.cols) * static_cast<size_t>(grid.rows);
-  ImageEntry* cells = allocateRecords(count);
-  if (!cells) return nullptr;
-  for (int r = 0; r < grid.rows; ++r) {
-    for (int c = 0; c < grid.cols; ++c) {
-      ImageEntry& cell = cells[static_cast<size_t>(r) * grid.cols + c];
-      const CellRect rect = cellRect(grid, c, r);
-      cell.handle = kitSubGraphic(rect.x, rect.y, rect.width, rect.height, sheet.handle);
-      cell.sizeX = rect.width;
-      cell.sizeY = rect.height;
-    }
-  }
-  return cells;
+  CellEntry* cells = allocateCells(count);
+  if (!cells) return false;
+  freeCells();
+  app.cells = cells;
+  app.cellArrayCount = static_cast<int>(count);
+  app.cellGrid = grid;
+  return true;
+}
+
+CellRect cellRectAt(int index) {
+  const GridGeometry& grid = app.cellGrid;
+  return cellRect(grid, index % grid.cols, index / grid.cols);
+}
+
+int drawCell(int index, int x, int y, int transparent) {
+  const CellRect rect = cellRectAt(index);
+  return kitDrawGraphicRect(x, y, rect.x, rect.y, rect.width, rect.height, app.sheet->handle, transparent);
+}
+
+int drawStretchedCell(int index, int x1, int y1, int x2, int y2, int transparent) {
+  const CellRect rect = cellRectAt(index);
+  return kitDrawStretchedGraphicRect(x1, y1, x2, y2, rect.x, rect.y, rect.width, rect.height, app.sheet->handle,
+                                     transparent);
+}
+
+int cellView(int index, const std::uint32_t** pixels, int* stride, KitColor* transparent) {
+  const std::uint32_t* sheetPixels = nullptr;
+  int sheetStride = 0;
+  if (kitGraphicView(app.sheet->handle, &sheetPixels, &sheetStride, transparent) != 0) return -1;
+  const CellRect rect = cellRectAt(index);
+  if (pixels) *pixels = sheetPixels + static_cast<size_t>(rect.y) * sheetStride + rect.x;
+  if (stride) *stride = sheetStride;
+  return 0;
 }
 
 GridGeometry currentGrid() {
@@ -62,20 +92,15 @@ void useDefaultGrid(int cols, int rows, int sheetWidth, int sheetHeight) {
 }
 
 void freeCells() {
-  if (!app.cells) return;
-  // Nothing else holds the cells' graphics, so they go with the array.
-  for (int i = 0; i < app.cellArrayCount; ++i) {
-    if (app.cells[i].handle > 0) kitDeleteGraphic(app.cells[i].handle);
+  const size_t blockBytes = largeBlockBytes(static_cast<size_t>(app.cellArrayCount));
+  if (app.cells && blockBytes > 0) {
+    kitFreeLargeBlock(app.cells, blockBytes);
+  } else {
+    std::free(app.cells);
   }
-  std::free(app.cells);
   app.cells = nullptr;
   app.cellArrayCount = 0;
-}
-
-void adoptCells(ImageEntry* cells, int count) {
-  freeCells();
-  app.cells = cells;
-  app.cellArrayCount = cells ? count : 0;
+  app.cellGrid = GridGeometry{};
 }
 
 int cellCount() { return app.cells ? app.cellArrayCount : 0; }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "app/app_state.h"
 #include "kit/kit.h"
+#include "sheet/cells.h"
 
 namespace {
 
@@ -19,13 +21,14 @@ bool rowShows(const std::uint32_t* row, int width, KitColor leftOut) {
 
 }  // namespace
 
-bool cellIsEmpty(const ImageEntry& cell) {
+bool cellIsEmpty(int index) {
   const std::uint32_t* pixels = nullptr;
   int stride = 0;
   KitColor leftOut = 0;
-  if (kitGraphicView(cell.handle, &pixels, &stride, &leftOut) != 0) return true;  // no pixels: nothing to show
-  for (int y = 0; y < cell.sizeY; ++y) {
-    if (rowShows(pixels + static_cast<std::ptrdiff_t>(y) * stride, cell.sizeX, leftOut)) return false;
+  if (cellView(index, &pixels, &stride, &leftOut) != 0) return true;  // no pixels: nothing to show
+  const GridGeometry& grid = app.cellGrid;
+  for (int y = 0; y < grid.cellHeight; ++y) {
+    if (rowShows(pixels + static_cast<std::ptrdiff_t>(y) * stride, grid.cellWidth, leftOut)) return false;
   }
   return true;
 }

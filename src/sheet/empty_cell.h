@@ -3,6 +3,5 @@
 // graphic leaves out (black until a transparent colour is picked).
 #pragma once
 
-#include "app/app_state.h"
-
-bool cellIsEmpty(const ImageEntry& cell);
+// Cell index of the cell array.
+bool cellIsEmpty(int index);

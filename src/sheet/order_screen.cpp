@@ -105,10 +105,10 @@ void cellGrid(int left, int top, int right, int bottom, int cols, int rows) {
       if (app.cells[i].flag == 1) {
         kitDrawBox(x, y, x2, y2, app.colorRed, 0);
         kitSetBlendMode(KitBlendAlpha, 150);
-        kitDrawStretchedGraphic(x, y, x2, y2, app.cells[i].handle, 1);
+        drawStretchedCell(i, x, y, x2, y2, 1);
         kitSetBlendMode(KitBlendNone, 0);
       } else {
-        kitDrawStretchedGraphic(x, y, x2, y2, app.cells[i].handle, 1);
+        drawStretchedCell(i, x, y, x2, y2, 1);
         kitDrawBox(x, y, x2, y2, app.fgColor, 0);
       }
     }

@@ -141,9 +141,7 @@ void editActiveField(int base, int width) {
 }
 
 void takeNext() {
-  const int count = app.cols * app.rows;
-  ImageEntry* cells = sliceSheet(*app.sheet, currentGrid());
-  if (!cells) {
+  if (!cutCells(currentGrid())) {
     app.errorState = AllocationFailed;  // the counts stay for another try
     return;
   }
@@ -152,8 +150,8 @@ void takeNext() {
   app.activeField = NoField;
   app.editing = 0;
   app.noGridFound = 0;
-  adoptCells(cells, count);
   if (app.setupLoadState == ApplyingSetup && app.loadedCellFlags) {
+    const int count = cellCount();
     for (int i = 0; i < count && i < app.loadedCellFlagCount; ++i) app.cells[i].flag = app.loadedCellFlags[i];
   }
 }

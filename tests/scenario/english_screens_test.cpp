@@ -305,7 +305,7 @@ TEST(EnglishScreens, FullOrderMessage) { checkFlow(kFullOrder); }
 TEST(EnglishScreens, LinesOfAFollowedSheet) { checkFlow(kFollowedSheet, {.follow = true, .folders = {}}); }
 
 TEST(EnglishScreens, AllocationBanner) {
-  FailingCalloc failing(2, sizeof(ImageEntry), 0);
+  FailingCalloc failing(2, sizeof(CellEntry), 0);
   const std::vector<nlohmann::json> states = checkFlow(kBanner);
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.back()["errorState"], 2) << "the cells found memory: no banner showed";

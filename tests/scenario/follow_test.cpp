@@ -378,8 +378,8 @@ TEST(Follow, WithoutFollowNothingIsWatched) {
 
 TEST(Follow, ReloadWithoutMemoryKeepsTheOldSheet) {
   FollowDir d;
-  // The cell array is made once on the way to playback; the reload's fails.
-  FailingCalloc failing(8, sizeof(ImageEntry), 1);
+  // The sheet's record is made once for the first drop; the reload's fails.
+  FailingCalloc failing(1, sizeof(ImageEntry), 1);
   ReplayResult r = d.run(toPlayback("sheet.png", 80, 40, 4, 2, kOrder) + "state\ncopy new.png sheet.png\nframe 11\n" +
                          "state\ntap enter\nstate\nshot kept.png\n");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;

@@ -1,29 +1,17 @@
 // The allocation failure banner while a saved setup is applied: frames are not
 // shown during a load, so a banner raised on the way ends the load and shows.
-// The failure is real: the running program's address space is capped just
-// before "はい", so cutting the sheet into 999 × 999 cells cannot get memory.
+// The cell array's allocation is refused, so cutting the sheet into the
+// setup's 7 × 3 cells cannot get memory.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "app/app_state.h"
 #include "support/live_replay.h"
 #include "support/replay_steps.h"
 #include "support/test_support.h"
 
 namespace {
-
-long virtualSizeBytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmSize:", 0) == 0) return std::atol(line.c_str() + 7) * 1024;
-  }
-  return -1;
-}
 
 int whitePixels(const Pixels& p, int x1, int y1, int x2, int y2) {
   int n = 0;
@@ -34,16 +22,16 @@ int whitePixels(const Pixels& p, int x1, int y1, int x2, int y2) {
 
 TEST(LoadBanner, BannerRaisedWhileASetupIsAppliedEndsTheLoadAndShows) {
   TempDir dir;
-  // A 999 × 999 sheet and a saved setup splitting it into 999 × 999 cells:
-  // their records alone take 135 MB.
+  // A 999 × 999 sheet and a saved setup splitting it into 7 × 3 cells.
   writePng(dir.file("dots.png"), solidPixels(999, 999, 0xFF3060A0));
   std::string flags = "1";
-  for (int i = 1; i < 999 * 999; ++i) flags += " 0";
+  for (int i = 1; i < 7 * 3; ++i) flags += " 0";
   std::string sequence = "1";
   for (int i = 1; i < 110; ++i) sequence += " 0";
   writeFile(dir.file("Kavrin~animation_mode~.txt"),
-            "<-><->\n1\n<-><->\ndots.png\n999\n999\n999\n999\n" + sequence + "\n" + flags + "\nmany\n");
+            "<-><->\n1\n<-><->\ndots.png\n999\n999\n7\n3\n" + sequence + "\n" + flags + "\nmany\n");
 
+  FailingCalloc failing(7 * 3, sizeof(CellEntry), 0);
   LiveReplay replay(dir.path, dir.file("stderr.txt"));
   ASSERT_GT(replay.pid, 0);
   // Drop, "保存されているセル情報をロードする", the first row: its confirmation page.
@@ -51,12 +39,6 @@ TEST(LoadBanner, BannerRaisedWhileASetupIsAppliedEndsTheLoadAndShows) {
                                                  click(320, 81) + "frame\n");
   ASSERT_EQ(confirmation["screen"], 7);
   ASSERT_EQ(confirmation["subState"], 3);
-
-  const long size = virtualSizeBytes(replay.pid);
-  ASSERT_GT(size, 0);
-  // Room for reading the entry (its flags, 4 MB) but not for the cells.
-  const rlimit cap = {static_cast<rlim_t>(size + (48l << 20)), static_cast<rlim_t>(size + (48l << 20))};
-  ASSERT_EQ(prlimit(replay.pid, RLIMIT_AS, &cap, nullptr), 0);
 
   // "はい", then the frame that cuts the sheet and the one after it.
   const nlohmann::json raised = replay.run(click(260, 437) + "frame 2\nshot banner.png\n");
@@ -71,8 +53,8 @@ TEST(LoadBanner, BannerRaisedWhileASetupIsAppliedEndsTheLoadAndShows) {
   const nlohmann::json dismissed = replay.run("tap enter\nframe\nshot after.png\n");
   EXPECT_EQ(dismissed["errorState"], 0);
   EXPECT_EQ(dismissed["screen"], 2);
-  EXPECT_EQ(dismissed["cols"], 999);
-  EXPECT_EQ(dismissed["rows"], 999);
+  EXPECT_EQ(dismissed["cols"], 7);
+  EXPECT_EQ(dismissed["rows"], 3);
   EXPECT_LT(whitePixels(readPngFile(dir.file("after.png")), 100, 200, 400, 232), 900) << "the banner gone";
 
   EXPECT_EQ(replay.finish(), 0);

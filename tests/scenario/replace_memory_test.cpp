@@ -28,12 +28,12 @@ TEST(ReplaceMemory, FailedReplacementKeepsThePixelsAColourPickReads) {
   TempDir dir;
   writePng(dir.file("old.png"), threeCells(kOldColours));
   writePng(dir.file("new.png"), threeCells(kNewColours));
-  // The cell array is made once on the way to playback; the replacement's fails.
+  // The sheet's record is made once for the first drop; the replacement's fails.
   const std::string script = toPlayback("old.png", 60, 20, 3, 1, {2, 3}) + click(160, 437) + "drop new.png\nframe\n" +
                              "state\ntap enter\nstate\n" + click(320, 405) + "frame\nstate\n" + click(60, 32) +
                              // The sheet is shown at (290, 230): a press on cell 2.
                              "move 315 240\npress left\nframe\nstate\nrelease left\nframe\n";
-  FailingCalloc failing(3, sizeof(ImageEntry), 1);
+  FailingCalloc failing(1, sizeof(ImageEntry), 1);
   ReplayResult r = runReplay(script, dir.path);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   ASSERT_EQ(r.states.size(), 4u);

@@ -167,7 +167,7 @@ class SetupList : public ::testing::Test {
     app.cols = e.cols;
     app.rows = e.rows;
     app.cellArrayCount = e.cols * e.rows;
-    app.cells = static_cast<ImageEntry*>(std::calloc(static_cast<size_t>(app.cellArrayCount), sizeof(ImageEntry)));
+    app.cells = static_cast<CellEntry*>(std::calloc(static_cast<size_t>(app.cellArrayCount), sizeof(CellEntry)));
     for (int i = 0; i < app.cellArrayCount; ++i) app.cells[i].flag = e.flags[static_cast<size_t>(i)];
     const std::vector<int> sequence = sequenceOf(e);
     std::copy(sequence.begin(), sequence.end(), app.sequence);
