@@ -1,6 +1,7 @@
 // The largest grid the rules allow: a 2000 x 2000 sheet cut into 999 x 999
 // cells. Prints the time and memory of "次へ" (the cut), the time of one
-// OrderScreen frame, and the memory after going back and forth 20 times.
+// OrderScreen frame, and the time of going back and forth and the memory after
+// 20 times.
 #include <filesystem>
 
 #include "app/app_state.h"
@@ -65,14 +66,19 @@ int main() {
   printFigure("grid.order_frame.p99", percentile(frames, 0.99), "ms");
 
   const long long first = residentBytes();
-  for (int round = 0; round < 20; ++round) {
+  constexpr int kRounds = 20;
+  start = nowMs();
+  for (int round = 0; round < kRounds; ++round) {
     clickBack();
     clickNext();
   }
+  const double roundMs = (nowMs() - start) / kRounds;
   if (app.screen != OrderScreen) {
     std::fprintf(stderr, "grid: going back and forth lost its way\n");
     return 1;
   }
+  // "前に戻る" and "次へ" again, with the frames they take.
+  printFigure("grid.back_and_forth_round", roundMs, "ms");
   printFigure("grid.back_and_forth_growth", static_cast<double>(residentBytes() - first) / (1024 * 1024), "MiB");
   programShutdown();
   std::filesystem::remove_all(dir);
