@@ -26,9 +26,7 @@ int runWindow(const CommandLine& line) {
     // Taken on the first frame as if it had been dropped on the window.
     kitQueueDropPath(absolutePath(line.image).c_str());
   }
-  while (windowPass() == 0) {
-  }
-  return programShutdown();
+  return kitRunFrames(windowPass, programShutdown);
 }
 
 // Without --lang the window speaks the user's language, and a replay Japanese

@@ -135,7 +135,10 @@ bool headlessWriteShot(const std::string& path) {
   std::FILE* file = nullptr;
   if (!openForWriting(path.c_str(), file).ok()) return false;
   const bool written = png_image_write_to_stdio(&image, file, 0, opaque.data(), 0, nullptr) != 0;
-  if (closeWrittenFile(file, path.c_str()).ok() && written) return true;
+  if (closeWrittenFile(file, path.c_str()).ok() && written) {
+    announceShot(path.c_str());
+    return true;
+  }
   // No half-written picture is left behind.
   static_cast<void>(removeFile(path.c_str()));
   return false;

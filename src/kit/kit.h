@@ -42,6 +42,11 @@ constexpr int kTicksPerSecond = 60;
 int kitTicksOwed();
 // 1: the program keeps running while another window is active (no pause).
 int kitSetAlwaysRun(int run);
+// Runs pass once a frame until it returns non-zero, then finish, whose result
+// is the program's. On the desktop this is a loop and returns finish's result;
+// in a web page the browser's frames call pass, and this returns at once
+// without a result (the page hears the program's end).
+int kitRunFrames(int (*pass)(), int (*finish)());
 
 // --- input --------------------------------------------------------------------
 // Fills 256 bytes: byte k is 1 while the key with DirectInput scan code k is down.

@@ -55,6 +55,9 @@ void headlessBackendEnd();
 int headlessBackendProcessMessages();
 int headlessBackendPresent();
 bool headlessBackendAnswerWhileWaiting();
+// A replay's shot has been written to path: where the program runs in a web
+// page, the page's console gets it too. The window backend's file says.
+void announceShot(const char* path);
 
 // Text input pieces the backends feed.
 void textInputTypeUtf8(const std::string& utf8);

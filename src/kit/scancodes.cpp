@@ -1,6 +1,7 @@
 #include "kit/scancodes.h"
 
 #include "kit/kit.h"
+#include "kit/kit_state.h"
 
 namespace {
 
@@ -55,4 +56,17 @@ int directInputCode(SDL_Scancode scancode) {
     if (key.sdl == scancode) return key.directInput;
   }
   return 0;
+}
+
+void editTextInputWithKey(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_BACKSPACE: textInputKey(TextInputKey::Backspace); break;
+    case SDL_SCANCODE_DELETE: textInputKey(TextInputKey::Delete); break;
+    case SDL_SCANCODE_LEFT: textInputKey(TextInputKey::Left); break;
+    case SDL_SCANCODE_RIGHT: textInputKey(TextInputKey::Right); break;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: textInputKey(TextInputKey::Enter); break;
+    case SDL_SCANCODE_ESCAPE: textInputKey(TextInputKey::Escape); break;
+    default: break;
+  }
 }

@@ -73,19 +73,6 @@ Placement placement() {
 
 int floorDivide(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-void handleKeyForTextInput(const SDL_KeyboardEvent& key) {
-  switch (key.keysym.scancode) {
-    case SDL_SCANCODE_BACKSPACE: textInputKey(TextInputKey::Backspace); break;
-    case SDL_SCANCODE_DELETE: textInputKey(TextInputKey::Delete); break;
-    case SDL_SCANCODE_LEFT: textInputKey(TextInputKey::Left); break;
-    case SDL_SCANCODE_RIGHT: textInputKey(TextInputKey::Right); break;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: textInputKey(TextInputKey::Enter); break;
-    case SDL_SCANCODE_ESCAPE: textInputKey(TextInputKey::Escape); break;
-    default: break;
-  }
-}
-
 void handleEvent(const SDL_Event& event) {
   KitInput& input = kitState().input;
   switch (event.type) {
@@ -104,7 +91,7 @@ void handleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       if (event.key.keysym.scancode < SDL_NUM_SCANCODES) keyPressedSinceFrame[event.key.keysym.scancode] = true;
-      handleKeyForTextInput(event.key);
+      editTextInputWithKey(event.key.keysym.scancode);
       break;
     case SDL_MOUSEWHEEL:
       input.wheelNotches += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
@@ -489,6 +476,16 @@ int windowBackendTicksOwed() {
   nextTickDue += owed * counterPerTick;
   return static_cast<int>(owed);
 }
+
+
+int kitRunFrames(int (*pass)(), int (*finish)()) {
+  while (pass() == 0) {
+  }
+  return finish();
+}
+
+// Shots are looked at in the files they are written to.
+void announceShot(const char*) {}
 
 int kitShowPointer(int show) {
   if (kitState().headless || !kitState().started) return 0;
