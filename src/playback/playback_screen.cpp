@@ -193,10 +193,7 @@ void runButtons(int* sequence) {
   }
   centreText(0, 320, text(8));
   if (buttonClicked(text(8), app.anchorX, 430, 7)) {
-    app.writeResult = NoWriteResult;
-    app.subState = DropWaiting;
-    app.screen = ReinsertScreen;
-    sequence[kSequenceFlagSlot] = 0;
+    openReplacementScreen(sequence);
     return;
   }
   if (buttonClicked(text(12), 9, 25, 8)) {
@@ -239,6 +236,13 @@ void drawCheckRow(const char* line, int y, bool ticked) {
 }
 
 }  // namespace
+
+void openReplacementScreen(int* sequence) {
+  app.writeResult = NoWriteResult;
+  app.subState = DropWaiting;
+  app.screen = ReinsertScreen;
+  sequence[kSequenceFlagSlot] = 0;
+}
 
 void playbackScreenLogic(int* sequence) {
   int& playbackEntered = sequence[kSequenceFlagSlot];

@@ -616,23 +616,44 @@ int readSetupEntry(std::FILE* file, SavedSet& set, int index) {
   return result;
 }
 
+namespace {
+
+// The first kMaxSavedSets entries of an opened list file into sets; the file is closed.
+Status readOpenedList(BufferedFile& list, const char* name, SavedSet (&sets)[kMaxSavedSets], int& count) {
+  ListReader reader;
+  reader.file = list.file;
+  count = 0;
+  int result = readListTop(reader, count);
+  std::free(reader.line.text);
+  if (count > kMaxSavedSets) count = kMaxSavedSets;
+  for (int i = 0; i < count && result == 0; ++i) result = readSetupEntry(list.file, sets[i], i);
+  closeReadList(list);
+  if (result != 0) return Status::failure(std::string(name) + ": damaged, its entries cannot be read");
+  return Status::success();
+}
+
+}  // namespace
+
 Status readSetupListStatus() {
   BufferedFile list;
   const Status opened = openListForReading(kSetupListFileName, list);
   if (!opened.ok()) return Status::failure("cannot read the saved setups in the working directory: " + opened.reason());
-  ListReader reader;
-  reader.file = list.file;
-  int count = 0;
-  int result = readListTop(reader, count);
-  std::free(reader.line.text);
-  if (count > kMaxSavedSets) count = kMaxSavedSets;
   SavedSet sets[kMaxSavedSets];
-  for (int i = 0; i < count && result == 0; ++i) result = readSetupEntry(list.file, sets[i], i);
-  closeReadList(list);
-  if (result != 0) return Status::failure(std::string(kSetupListFileName) + ": damaged, its entries cannot be read");
+  int count = 0;
+  const Status read = readOpenedList(list, kSetupListFileName, sets, count);
+  if (!read.ok()) return read;
   for (int i = 0; i < count; ++i) app.savedSets[i] = sets[i];
   app.savedSetCount = count;
   return Status::success();
+}
+
+Status checkSetupListFile(const char* path) {
+  BufferedFile list;
+  const Status opened = openListForReading(path, list);
+  if (!opened.ok()) return opened;
+  SavedSet sets[kMaxSavedSets];
+  int count = 0;
+  return readOpenedList(list, path, sets, count);
 }
 
 int readSetupList() { return readSetupListStatus().ok() ? 0 : 1; }

@@ -46,6 +46,9 @@ int readSetupEntry(std::FILE* file, SavedSet& set, int index);
 int readSetupList();
 // The same, saying why the list could not be read.
 Status readSetupListStatus();
+// Whether the file at path reads as a list (its header, its count and the
+// entries it keeps), as readSetupList would read it; nothing is changed.
+Status checkSetupListFile(const char* path);
 
 // Fills chosenName, chosenComment, chosenSizeX/Y and chosenCols/Rows from
 // entry k (1-based, newest first). The whole entry is checked, its order and
