@@ -4,6 +4,7 @@
 #   scripts/ensure-packages.sh test    that, plus what the tests need
 #   scripts/ensure-packages.sh windows what building, plus what cross-building for Windows and
 #                                      running the result under Wine need
+#   scripts/ensure-packages.sh web     what building, plus what building for the web needs
 # As root it installs them with apt-get; otherwise it prints the line to run.
 set -euo pipefail
 
@@ -26,6 +27,12 @@ fi
 # python3's zipfile packs the zip.
 if [ "${1:-build}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm googletest wine wine64 python3)
+fi
+
+# The web libraries are built the same way with Debian's emscripten (which brings clang, lld,
+# binaryen and node); python3 serves the page and packs the zip.
+if [ "${1:-build}" = web ]; then
+  packages+=(emscripten python3)
 fi
 
 missing=()
