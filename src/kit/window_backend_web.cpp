@@ -1,0 +1,185 @@
+// The window backend in a web page: SDL's canvas of 640 x 480 pixels (the page
+// scales it by whole multiples), SDL's events from the page as the input, and
+// the browser's frames driving the main loop. Files dropped on the canvas or
+// picked with the page's button reach the program through kavrinDropFile.
+#include <SDL2/SDL.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/kit_state.h"
+#include "kit/scancodes.h"
+
+namespace {
+
+SDL_Window* window = nullptr;
+int directInputOf[SDL_NUM_SCANCODES];
+// Presses seen since the last frame: a press and release between two frames
+// (a quick tap) still counts as down for one frame.
+bool keyPressedSinceFrame[SDL_NUM_SCANCODES];
+int buttonsPressedSinceFrame = 0;
+bool textEventsOn = false;
+// The last frame shown, to leave an unchanged frame unpresented.
+std::vector<std::uint32_t> shownFrame;
+
+int (*framePass)() = nullptr;
+int (*framesFinished)() = nullptr;
+
+void handleEvent(const SDL_Event& event) {
+  KitInput& input = kitState().input;
+  switch (event.type) {
+    case SDL_QUIT:
+      input.quitRequested = true;
+      break;
+    case SDL_DROPFILE:
+      if (input.dropsAccepted && event.drop.file) input.dropQueue.emplace_back(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
+    case SDL_TEXTINPUT:
+      textInputTypeUtf8(event.text.text);
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.keysym.scancode < SDL_NUM_SCANCODES) keyPressedSinceFrame[event.key.keysym.scancode] = true;
+      editTextInputWithKey(event.key.keysym.scancode);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) buttonsPressedSinceFrame |= KitMouseLeft;
+      if (event.button.button == SDL_BUTTON_RIGHT) buttonsPressedSinceFrame |= KitMouseRight;
+      break;
+    default:
+      break;
+  }
+}
+
+// The canvas is the window, 640 x 480 whatever its size on the page: SDL
+// gives the pointer in canvas pixels.
+void readDevices() {
+  KitInput& input = kitState().input;
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  std::memset(input.keys, 0, sizeof input.keys);
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+    bool down = (s < count && keys[s]) || keyPressedSinceFrame[s];
+    if (down && directInputOf[s]) input.keys[directInputOf[s]] = 1;
+    keyPressedSinceFrame[s] = false;
+  }
+  const Uint32 buttons = SDL_GetMouseState(&input.mouseX, &input.mouseY);
+  input.mouseButtons = ((buttons & SDL_BUTTON_LMASK) ? KitMouseLeft : 0) |
+                       ((buttons & SDL_BUTTON_RMASK) ? KitMouseRight : 0) | buttonsPressedSinceFrame;
+  buttonsPressedSinceFrame = 0;
+}
+
+void browserFrame() {
+  if (framePass() == 0) return;
+  emscripten_cancel_main_loop();
+  const int code = framesFinished();
+  EM_ASM({ Module.kavrinEnded($0); }, code);
+}
+
+}  // namespace
+
+// The page scales the canvas; the program's own scale does not apply.
+void kitSetWindowScale(int) {}
+
+int windowBackendStart() {
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) directInputOf[s] = directInputCode(static_cast<SDL_Scancode>(s));
+  // Keys go to the program while the canvas has the focus, and to the page's
+  // buttons otherwise.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "kavrin: cannot start in this page: %s\n", SDL_GetError());
+    return -1;
+  }
+  window = SDL_CreateWindow(kitState().title.c_str(), 0, 0, kSurfaceWidth, kSurfaceHeight, 0);
+  if (!window || !SDL_GetWindowSurface(window)) {
+    std::fprintf(stderr, "kavrin: cannot draw on the page's canvas: %s\n", SDL_GetError());
+    windowBackendEnd();
+    return -1;
+  }
+  SDL_StopTextInput();
+  textEventsOn = false;
+  return 0;
+}
+
+void windowBackendEnd() {
+  if (window) SDL_DestroyWindow(window);
+  window = nullptr;
+  std::vector<std::uint32_t>().swap(shownFrame);
+  SDL_Quit();
+}
+
+int windowBackendProcessMessages() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handleEvent(event);
+  if (kitState().input.quitRequested) return -1;
+  const bool wantText = textInputActive();
+  if (wantText != textEventsOn) {
+    if (wantText) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+    textEventsOn = wantText;
+  }
+  readDevices();
+  return 0;
+}
+
+// The frame is copied to the canvas's pixels (0x00RRGGBB both) when it
+// changed; the browser shows it when this frame of the page's ends.
+int windowBackendPresent() {
+  const KitState& k = kitState();
+  if (shownFrame.size() == k.backBuffer.size() &&
+      std::memcmp(shownFrame.data(), k.backBuffer.data(), shownFrame.size() * sizeof(std::uint32_t)) == 0) {
+    return 0;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || SDL_LockSurface(surface) != 0) return -1;
+  for (int y = 0; y < kSurfaceHeight; ++y) {
+    std::memcpy(static_cast<char*>(surface->pixels) + y * surface->pitch, k.backBuffer.data() + y * kSurfaceWidth,
+                kSurfaceWidth * sizeof(std::uint32_t));
+  }
+  SDL_UnlockSurface(surface);
+  const bool first = shownFrame.empty();
+  shownFrame.assign(k.backBuffer.begin(), k.backBuffer.end());
+  if (SDL_UpdateWindowSurface(window) != 0) return -1;
+  if (first) EM_ASM({ Module.kavrinFirstFrame(); });
+  return 0;
+}
+
+int kitRunFrames(int (*pass)(), int (*finish)()) {
+  framePass = pass;
+  framesFinished = finish;
+  // The browser calls browserFrame before each repaint; this call does not return.
+  emscripten_set_main_loop(browserFrame, 0, 1);
+  return 0;
+}
+
+int kitShowPointer(int show) {
+  if (kitState().headless || !kitState().started) return 0;
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  return 0;
+}
+
+void announceShot(const char* path) {
+  EM_ASM({ Module.kavrinShot(UTF8ToString($0)); }, path);
+}
+
+// The page has written a dropped or picked file at path: it is dropped on the
+// program as a file dropped on a window is.
+extern "C" EMSCRIPTEN_KEEPALIVE void kavrinDropFile(const char* path) {
+  SDL_Event event{};
+  event.type = SDL_DROPFILE;
+  event.drop.file = SDL_strdup(path);
+  event.drop.windowID = window ? SDL_GetWindowID(window) : 0;
+  if (SDL_PushEvent(&event) != 1) SDL_free(event.drop.file);
+}
+
+// The page's threads: none without cross-origin isolation, which a page cannot
+// count on.
+bool kitWorkersAvailable() { return false; }
+
+void kitYieldToFrameLoop() {}
