@@ -3,7 +3,9 @@
 # normal build and in a build with AddressSanitizer + UndefinedBehaviorSanitizer
 # (leak checking on). Between the two it builds Kavrin for Windows and checks it
 # under Wine against the Linux build (tests/windows/run-windows-checks.sh);
-# KAVRIN_WINDOWS=0 skips that part. Any failure or sanitizer report fails the run.
+# KAVRIN_WINDOWS=0 skips that part; then builds it for the web and checks it in
+# headless Chromium against the Linux build (tests/web/run-web-checks.sh);
+# KAVRIN_WEB=0 skips that part. Any failure or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-packages.sh test
@@ -14,6 +16,11 @@ ctest --test-dir build --output-on-failure -j2
 
 if [ "${KAVRIN_WINDOWS:-1}" != 0 ]; then
   tests/windows/run-windows-checks.sh build/kavrin
+fi
+
+if [ "${KAVRIN_WEB:-1}" != 0 ]; then
+  scripts/ensure-packages.sh web
+  tests/web/run-web-checks.sh build/kavrin
 fi
 
 build_sanitized
