@@ -25,7 +25,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 
 const [driver, siteUrl, out, ...commands] = process.argv.slice(2);
-const require = createRequire(path.join(driver, 'node_modules', 'x.js'));
+const require = createRequire(path.join(path.resolve(driver), 'node_modules', 'x.js'));
 const puppeteer = require('puppeteer-core');
 
 const kReplaySeconds = 240;
