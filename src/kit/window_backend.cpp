@@ -15,6 +15,7 @@
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 #include "kit/scancodes.h"
+#include "kit/tick_clock.h"
 #include "kit/whole_number.h"
 #include "kit/window_icon.h"
 
@@ -39,8 +40,7 @@ bool refreshIsTheClock = true;
 // Presents are paced by the timer alone, also where presenting seems to wait
 // for the display (KAVRIN_DISPLAY_HZ).
 bool pacedByTimer = false;
-Uint64 counterPerTick = 0;
-Uint64 nextTickDue = 0;
+TickClock tickClock;
 // A press since the last frame, where it happened (window pixels): the frame
 // sees the pointer there, so the click that activates the window hits what
 // was under it.
@@ -333,8 +333,7 @@ void startFramePacing() {
   nextFrameDue = SDL_GetPerformanceCounter();
   pacedByTimer = named > 0;
   refreshIsTheClock = named == 0 && reported == kTicksPerSecond;
-  counterPerTick = frequency / kTicksPerSecond;
-  nextTickDue = nextFrameDue + counterPerTick / 2;
+  startTickClock(tickClock, frequency, nextFrameDue + frequency / kTicksPerSecond / 2);
 }
 
 }  // namespace
@@ -461,22 +460,8 @@ int windowBackendPresent() {
 
 int windowBackendTicksOwed() {
   if (refreshIsTheClock) return 1;
-  // A late present (a busy machine) catches up on the ticks it owes, up to a
-  // quarter of a second; after a longer stall (the window paused while
-  // inactive) the clock starts again from now instead of running the missed
-  // ticks in a burst.
-  constexpr Uint64 kMostTicksOwed = kTicksPerSecond / 4;
-  const Uint64 now = SDL_GetPerformanceCounter();
-  if (now < nextTickDue) return 0;
-  const Uint64 owed = 1 + (now - nextTickDue) / counterPerTick;
-  if (owed > kMostTicksOwed) {
-    nextTickDue = now + counterPerTick;
-    return 1;
-  }
-  nextTickDue += owed * counterPerTick;
-  return static_cast<int>(owed);
+  return takeTicksOwed(tickClock, SDL_GetPerformanceCounter());
 }
-
 
 int kitRunFrames(int (*pass)(), int (*finish)()) {
   while (pass() == 0) {

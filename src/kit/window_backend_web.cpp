@@ -12,6 +12,7 @@
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 #include "kit/scancodes.h"
+#include "kit/tick_clock.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ int buttonsPressedSinceFrame = 0;
 bool textEventsOn = false;
 // The last frame shown, to leave an unchanged frame unpresented.
 std::vector<std::uint32_t> shownFrame;
+
+// The browser's frames come at the display's rate, whatever it is: the
+// program's ticks follow the elapsed time.
+TickClock tickClock;
 
 int (*framePass)() = nullptr;
 int (*framesFinished)() = nullptr;
@@ -44,6 +49,9 @@ void handleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
       if (event.key.keysym.scancode < SDL_NUM_SCANCODES) keyPressedSinceFrame[event.key.keysym.scancode] = true;
       editTextInputWithKey(event.key.keysym.scancode);
+      break;
+    case SDL_MOUSEWHEEL:
+      input.wheelNotches += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) buttonsPressedSinceFrame |= KitMouseLeft;
@@ -101,6 +109,8 @@ int windowBackendStart() {
   }
   SDL_StopTextInput();
   textEventsOn = false;
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  startTickClock(tickClock, frequency, SDL_GetPerformanceCounter() + frequency / kTicksPerSecond / 2);
   return 0;
 }
 
@@ -150,6 +160,13 @@ int windowBackendPresent() {
   return 0;
 }
 
+int windowBackendTicksOwed() { return takeTicksOwed(tickClock, SDL_GetPerformanceCounter()); }
+
+// The page's events reach the program only between the browser's frames, so
+// a wait inside a frame has nothing to answer; and no other program in the
+// page holds the list's lock for long.
+bool windowBackendAnswerWhileWaiting() { return kitState().input.quitRequested; }
+
 int kitRunFrames(int (*pass)(), int (*finish)()) {
   framePass = pass;
   framesFinished = finish;
@@ -177,9 +194,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kavrinDropFile(const char* path) {
   event.drop.windowID = window ? SDL_GetWindowID(window) : 0;
   if (SDL_PushEvent(&event) != 1) SDL_free(event.drop.file);
 }
-
-// The page's threads: none without cross-origin isolation, which a page cannot
-// count on.
-bool kitWorkersAvailable() { return false; }
 
 void kitYieldToFrameLoop() {}

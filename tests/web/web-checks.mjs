@@ -93,13 +93,16 @@ async function runReplay(spec, context) {
   const folder = path.join(out, name);
   fs.mkdirSync(folder, { recursive: true });
   const dumps = [];
+  const said = [];
   for (const line of lines) {
     if (line.startsWith('{')) dumps.push(line);
+    else if (!line.startsWith('shot ') && !line.startsWith('replay-exit ')) said.push(line);
     const shot = /^shot (.*) ([A-Za-z0-9+/=]+)$/.exec(line);
     if (shot) fs.writeFileSync(path.join(folder, shot[1]), Buffer.from(shot[2], 'base64'));
     if (line.startsWith('replay-exit ')) fs.writeFileSync(path.join(folder, 'exit.txt'), line.slice(12) + '\n');
   }
   fs.writeFileSync(path.join(folder, 'stdout.txt'), dumps.map((line) => line + '\n').join(''));
+  fs.writeFileSync(path.join(folder, 'stderr.txt'), said.map((line) => line + '\n').join(''));
 }
 
 async function programState(page) {
