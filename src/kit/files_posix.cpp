@@ -85,6 +85,13 @@ Status syncToDiskStep(std::FILE* file, const char* path) {
 }
 
 Status renameStep(const char* from, const char* to) {
+#ifdef __EMSCRIPTEN__
+  // A web page's file system keeps a file renamed over in its cache of names,
+  // where it shows again once the name is removed: the name is freed first.
+  // Nothing else runs in the page between the two steps.
+  struct stat source {};
+  if (stat(from, &source) == 0 && S_ISREG(source.st_mode)) static_cast<void>(unlink(to));
+#endif
   return std::rename(from, to) == 0 ? Status::success() : systemFailure(to);
 }
 

@@ -173,7 +173,10 @@ async function checkExport(file) {
   const downloads = path.join(out, 'export');
   fs.mkdirSync(downloads, { recursive: true });
   const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  // Downloads of a browser context other than the first go where that context's id says.
+  await session.send('Browser.setDownloadBehavior', {
+    behavior: 'allow', downloadPath: downloads, browserContextId: page.browserContext().id,
+  });
   await dropFile(page, file);
   await until('the confirm screen', async () => (await programState(page)).screen === 1);
   // はい; 4 across, 2 down, 次へ; cells 3, 1 and 8, スタート
@@ -196,7 +199,11 @@ async function checkExport(file) {
     await until(`the ${format} button to be live`, () => page.$eval(button, (b) => !b.disabled));
     const before = new Set(fs.readdirSync(downloads));
     await page.click(button);
-    await until(`the ${format} download`, () => fs.readdirSync(downloads).some((name) => !before.has(name) && !name.endsWith('.crdownload')));
+    try {
+      await until(`the ${format} download`, () => fs.readdirSync(downloads).some((name) => !before.has(name) && !name.endsWith('.crdownload')));
+    } catch (error) {
+      throw new Error(`${error.message}; the page said: ${await page.$eval('#message', (m) => m.textContent)}`);
+    }
   }
 }
 
