@@ -222,7 +222,10 @@
   }
   function exportArguments(format, state) {
     const order = state.sequence.slice(0, state.sequenceCount);  // cell numbers from 1
-    return [exportNames[format], state.sheet.name, '--grid', state.cols + 'x' + state.rows, '--order', order.join(',')];
+    // The cut as it stands, cell size, margin and gaps included.
+    return [exportNames[format], state.sheet.name, '--grid', state.cols + 'x' + state.rows,
+      '--cell', state.cellWidth + 'x' + state.cellHeight, '--offset', state.offsetX + ',' + state.offsetY,
+      '--gap', state.gapX + ',' + state.gapY, '--order', order.join(',')];
   }
   function runExport(sheet, args) {
     return new Promise((resolve) => {
