@@ -29,7 +29,7 @@ TEST(Files, OnlyRegularFilesAreOpenedAndNothingIsWaitedOn) {
   TempDir dir;
   writeFile(dir.file("plain.png"), "bytes");
   fs::create_directory(dir.file("folder.png"));
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // a web page has no pipes
   ASSERT_EQ(mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
   // Held open for reading and writing, the pipe never blocks an opening: a
   // door that opened it would return instead of hanging the test.
@@ -47,7 +47,9 @@ TEST(Files, OnlyRegularFilesAreOpenedAndNothingIsWaitedOn) {
 #ifdef _WIN32
       {"NUL", "not a regular file"},  // a device
 #else
+#ifndef __EMSCRIPTEN__
       {dir.file("pipe.png"), "not a regular file"},
+#endif
       {"/dev/null", "not a regular file"},
 #endif
   };
@@ -62,7 +64,7 @@ TEST(Files, OnlyRegularFilesAreOpenedAndNothingIsWaitedOn) {
     }
     EXPECT_EQ(checkRegularFile(c.path.c_str()).reason(), opened.reason());
   }
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
   close(pipeHolder);
 #endif
   std::string bytes;
@@ -239,6 +241,8 @@ TEST(Files, ASaveIsDoneOnlyOnceItsFolderIsOnTheDisk) {
 
 // Programs saving the same files take the lock in turn: a second taker waits
 // for the holder to let go, or fails once its bound has passed, holding nothing.
+// (A web page runs one program and no threads: its file system has no locks.)
+#ifndef __EMSCRIPTEN__
 TEST(Files, ALockIsHeldByOneAtATime) {
   TempDir dir;
   const std::string path = dir.file("list.lock");
@@ -266,6 +270,7 @@ TEST(Files, ALockIsHeldByOneAtATime) {
   const std::string unreachable = dir.file("missing/list.lock");
   EXPECT_EQ(lockFileExclusive(unreachable.c_str(), 0, none).reason(), unreachable + ": No such file or directory");
 }
+#endif
 
 // The way an atlas names its sheet: from the atlas's folder.
 TEST(Files, PathFromAFilesFolder) {

@@ -259,12 +259,14 @@ TEST_F(SetupList, FailedSaveLeavesTheListAsItWas) {
       {"entry line missing", "<-><->\n2\n" + entry + lastLineCut, nullptr, 3, false},
       {"sub file blocked", "<-><->\n1\n" + entry, kSetupListSubFileName, 3, true},
       {"temporary file cannot be opened", "<-><->\n1\n" + entry, nullptr, 3, true, nullptr, TempFault::CannotOpen},
-#ifndef _WIN32  // a file whose writes fail for want of room is Linux's /dev/full
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // a file whose writes fail for want of room is Linux's /dev/full
       {"no list, temporary file full", std::nullopt, nullptr, 3, false, nullptr, TempFault::Full},
       {"sub file full", "<-><->\n1\n" + entry, nullptr, 3, true, kSetupListSubFileName},
       {"temporary file full", "<-><->\n1\n" + entry, nullptr, 3, true, nullptr, TempFault::Full},
 #endif
+#ifndef __EMSCRIPTEN__  // a web page's file system takes a folder as a lock file, and nobody can put one there
       {"lock file blocked", "<-><->\n1\n" + entry, kSetupListLockFileName, 3, true},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

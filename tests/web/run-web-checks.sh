@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Kavrin for the web and checks it in Debian's Chromium, headless, against the Linux build:
 #   tests/web/run-web-checks.sh LINUX_KAVRIN
-# - scripts/build-web.sh: the page's folder and its zip (the libraries from their cache);
+# - scripts/build-web.sh: the page's folder and its zip (the libraries from their cache), and the
+#   unit tests that start no process, run under node on the page's file system;
 # - the folder unpacked from the zip, served on 127.0.0.1 (scripts/web_server.py);
 # - the replay scripts of the Windows comparison (tests/windows/replays/) and a save followed
 #   by a load after a page reload (tests/web/replays/), run in the page and by LINUX_KAVRIN:
@@ -21,7 +22,7 @@ checkout=$PWD
 linux_kavrin=$(realpath "$1")
 started=$SECONDS
 
-scripts/build-web.sh >/dev/null
+scripts/build-web.sh --with-tests >/dev/null
 built=$SECONDS
 work=$checkout/build-web/web-checks
 driver=$checkout/build-web/web-driver
@@ -36,6 +37,13 @@ fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
+
+shared=$(realpath -m ../shared)
+if [ ! -d "$shared" ]; then
+  echo "web unit tests: ../shared is absent here; the shared image suites' tests skip" >&2
+fi
+(cd build-web/tests && KAVRIN_SHARED_DIR=$shared timeout -k 10 900 node --no-experimental-fetch \
+  kavrin_web_unit_tests.js --gtest_brief=1) || fail "the web unit tests under node"
 
 zip=$(ls build-web/kavrin-*-web.zip)
 python3 -m zipfile -e "$zip" "$work/unpacked"
