@@ -14,7 +14,8 @@
 #   is taken and is still there after a reload; where the browser refuses storage the page says
 #   so and the program runs;
 # - a setup played in the page, and each export button's download equal byte for byte to
-#   LINUX_KAVRIN --export of the same setup (the atlas: its JSON and the sheet in the zip).
+#   LINUX_KAVRIN --export of the same setup, cut after a margin (the atlas: its JSON and the
+#   sheet in the zip).
 # Every run has a time limit; the server is stopped at the end, however the checks end.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -122,12 +123,14 @@ grep -qx 'screen 1 sheet sheet.png' "$work/web/drop.txt" 2>/dev/null || fail "a 
 
 # The page's downloads against the command line's export of the setup it played.
 if [ -f "$work/web/export-setup.txt" ]; then
-  read -r grid order <"$work/web/export-setup.txt"
-  [ "$grid $order" = "4x2 3,1,8" ] || fail "the page played $grid $order, not 4x2 3,1,8"
+  read -r grid order cell offset gap <"$work/web/export-setup.txt"
+  [ "$grid $order $cell $offset $gap" = "4x2 3,1,8 63x64 2,0 0,0" ] ||
+    fail "the page played $grid $order (cells $cell, offset $offset, gap $gap), not 4x2 3,1,8 of 63x64 after 2,0"
   mkdir -p "$work/linux-export"
   cp docs/sample-sheet.png "$work/linux-export/sheet.png"
   for out in animation.gif animation.webp strip.png atlas.json; do
-    (cd "$work/linux-export" && timeout -k 5 120 "$linux_kavrin" --export "$out" sheet.png --grid "$grid" --order "$order") ||
+    (cd "$work/linux-export" && timeout -k 5 120 "$linux_kavrin" --export "$out" sheet.png --grid "$grid" --cell "$cell" \
+      --offset "$offset" --gap "$gap" --order "$order") ||
       fail "LINUX_KAVRIN --export $out"
   done
   cmp "$work/web/export/sheet.gif" "$work/linux-export/animation.gif" || fail "the page's GIF differs"

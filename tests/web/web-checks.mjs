@@ -13,7 +13,7 @@
 //                            the screen reached, in OUT/drop.txt
 //   list GOOD BAD            a damaged list file BAD offered to the page is refused with a
 //                            message and the stored list kept; then the list GOOD is taken
-//   export FILE              FILE dropped, split 4 x 2, cells 3, 1 and 8 played, and each
+//   export FILE              FILE dropped, split 4 x 2 after a margin, cells 3, 1 and 8 played, and each
 //                            export button pressed: OUT/export/ holds the downloads
 //   storage FILE             a browser that refuses storage: the page says so, and FILE
 //                            dropped still reaches the confirm screen
@@ -179,13 +179,16 @@ async function checkExport(file) {
   });
   await dropFile(page, file);
   await until('the confirm screen', async () => (await programState(page)).screen === 1);
-  // はい; 4 across, 2 down, 次へ; cells 3, 1 and 8, スタート
+  // はい; 4 across, 2 down, a margin of 2 pixels on the left, 次へ; cells 3, 1 and 8, スタート
   await clickSurface(page, 260, 385);
   await clickSurface(page, 60, 310);
   await typeKey(page, '4');
   await clickSurface(page, 130, 310);
   await typeKey(page, '2');
   await clickSurface(page, 600, 470);
+  await clickSurface(page, 501, 321);
+  await typeKey(page, '2');
+  await typeKey(page, 'Enter');
   await clickSurface(page, 320, 385);
   for (const [x, y] of [[192, 208], [64, 208], [256, 272], [60, 395]]) await clickSurface(page, x, y);
   const state = await until('the playback screen', async () => {
@@ -193,7 +196,8 @@ async function checkExport(file) {
     return s.screen === 4 ? s : null;
   });
   fs.writeFileSync(path.join(out, 'export-setup.txt'),
-    `${state.cols}x${state.rows} ${state.sequence.slice(0, state.sequenceCount).join(',')}\n`);
+    `${state.cols}x${state.rows} ${state.sequence.slice(0, state.sequenceCount).join(',')} ` +
+    `${state.cellWidth}x${state.cellHeight} ${state.offsetX},${state.offsetY} ${state.gapX},${state.gapY}\n`);
   for (const format of ['gif', 'webp', 'png', 'json']) {
     const button = `#controls button.export[data-format="${format}"]`;
     await until(`the ${format} button to be live`, () => page.$eval(button, (b) => !b.disabled));
