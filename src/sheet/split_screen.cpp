@@ -36,11 +36,11 @@ bool wentDown(int key) { return app.keyCounters[key] == 1; }
 // The number fields by ActiveField: the value each edits and its row (0 the
 // counts, 1 to 3 the cell size, the offset and the gap); the second of a row
 // is the down one.
-struct FieldSpec {
+struct FieldLayout {
   int AppState::*value;
   int row;
 };
-constexpr FieldSpec kFields[] = {
+constexpr FieldLayout kFields[] = {
     {nullptr, 0},          {&AppState::cols, 0},      {&AppState::rows, 0},    {&AppState::cellWidth, 1},
     {&AppState::cellHeight, 1}, {&AppState::offsetX, 2}, {&AppState::offsetY, 2}, {&AppState::gapX, 3},
     {&AppState::gapY, 3},

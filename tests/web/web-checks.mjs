@@ -4,8 +4,8 @@
 //
 // DRIVER holds node_modules with puppeteer-core (install-driver.sh); SITE_URL serves the web
 // build under app/ and the cases under cases/. Each COMMAND writes under OUT:
-//   replay SPEC...           cases/NAME/NAME.replay run in the page, each in a browser
-//                            context of its own; SPEC is NAME[:follow] (--follow), or
+//   replay RUN...            cases/NAME/NAME.replay run in the page, each in a browser
+//                            context of its own; RUN is NAME[:follow] (--follow), or
 //                            several joined by + that share one context and so the stored
 //                            list, each on a page loaded anew: OUT/NAME/stdout.txt (the
 //                            state dumps), OUT/NAME/exit.txt and each shot's PNG by its name
@@ -68,18 +68,18 @@ async function openPage(query, context = null) {
   return { page, lines };
 }
 
-// Each spec is NAME[:follow], or several joined by + that run one after the other in one
+// Each run is NAME[:follow], or several joined by + that run one after the other in one
 // browser context, each on a page loaded anew, sharing the stored list.
-async function runReplays(specs) {
-  for (const chain of specs) {
+async function runReplays(runs) {
+  for (const chain of runs) {
     const context = await browser.createBrowserContext();
-    for (const spec of chain.split('+')) await runReplay(spec, context);
+    for (const run of chain.split('+')) await runReplay(run, context);
     await context.close();
   }
 }
 
-async function runReplay(spec, context) {
-  const [name, option] = spec.split(':');
+async function runReplay(run, context) {
+  const [name, option] = run.split(':');
   const query = `?replay=${encodeURIComponent(`../cases/${name}/${name}.replay`)}${option === 'follow' ? '&follow' : ''}`;
   const { page, lines } = await openPage(query, context);
   try {
