@@ -11,24 +11,10 @@ program carries. The zip's entries are in a fixed order and carry one fixed time
 import pathlib
 import shutil
 import sys
-import zipfile
 
-CHECKOUT = pathlib.Path(__file__).resolve().parent.parent
-FONT = pathlib.Path("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")
-# The licence name in the folder, and the installed package whose copyright file holds it.
-LICENCES = [
-    ("SDL2.txt", "libsdl2-2.0-0"),
-    ("SDL2_ttf.txt", "libsdl2-ttf-2.0-0"),
-    ("FreeType.txt", "libfreetype6"),
-    ("zlib.txt", "zlib1g"),
-    ("libpng.txt", "libpng16-16"),
-    ("libjpeg-turbo.txt", "libjpeg62-turbo"),
-    ("giflib.txt", "libgif7"),
-    ("libwebp.txt", "libwebp7"),
-    ("emscripten-runtime-musl-libcxx.txt", "emscripten"),
-    ("IPAGothic.txt", "fonts-ipafont-gothic"),
-]
-STAMP = (2000, 1, 1, 0, 0, 0)
+from packing import CHECKOUT, FONT, FONT_LICENCE, LIBRARY_LICENCES, copyright_file, write_zip
+
+LICENCES = LIBRARY_LICENCES + [("emscripten-runtime-musl-libcxx.txt", "emscripten"), FONT_LICENCE]
 
 
 def main() -> int:
@@ -45,7 +31,7 @@ def main() -> int:
         ("LICENSE.txt", CHECKOUT / "LICENSE"),
     ]
     for name, package in LICENCES:
-        files.append(("licenses/" + name, pathlib.Path("/usr/share/doc") / package / "copyright"))
+        files.append(("licenses/" + name, copyright_file(package)))
 
     folder = build / top
     if folder.exists():
@@ -54,15 +40,7 @@ def main() -> int:
         (folder / name).parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(source, folder / name)
 
-    out = build / f"{top}.zip"
-    partial = out.with_suffix(".zip.partial")
-    with zipfile.ZipFile(partial, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
-        for name, _ in files:
-            info = zipfile.ZipInfo(f"{top}/{name}", date_time=STAMP)
-            info.compress_type = zipfile.ZIP_DEFLATED
-            info.external_attr = 0o644 << 16
-            archive.writestr(info, (folder / name).read_bytes())
-    partial.replace(out)
+    write_zip(build / f"{top}.zip", top, [(name, (folder / name).read_bytes()) for name, _ in files])
     print(folder)
     return 0
 

@@ -12,26 +12,14 @@ import pathlib
 import subprocess
 import sys
 import tempfile
-import zipfile
 
-CHECKOUT = pathlib.Path(__file__).resolve().parent.parent
-FONT = pathlib.Path("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")
-# The licence name in the zip, and the installed package whose copyright file holds it.
-LICENCES = [
-    ("SDL2.txt", "libsdl2-2.0-0"),
-    ("SDL2_ttf.txt", "libsdl2-ttf-2.0-0"),
-    ("FreeType.txt", "libfreetype6"),
-    ("zlib.txt", "zlib1g"),
-    ("libpng.txt", "libpng16-16"),
-    ("libjpeg-turbo.txt", "libjpeg62-turbo"),
-    ("giflib.txt", "libgif7"),
-    ("libwebp.txt", "libwebp7"),
+from packing import CHECKOUT, FONT, FONT_LICENCE, LIBRARY_LICENCES, copyright_file, write_zip
+
+LICENCES = LIBRARY_LICENCES + [
     ("mingw-w64-runtime-and-winpthreads.txt", "mingw-w64-x86-64-dev"),
     ("GCC-runtime-libstdc++-libgcc.txt", "gcc-mingw-w64-base"),
-    ("IPAGothic.txt", "fonts-ipafont-gothic"),
+    FONT_LICENCE,
 ]
-# 1 January 2000: the zip says nothing of when it was made.
-STAMP = (2000, 1, 1, 0, 0, 0)
 
 
 def windows_text(text: str) -> bytes:
@@ -58,18 +46,10 @@ def main() -> int:
         ("LICENSE.txt", windows_text((CHECKOUT / "LICENSE").read_text(encoding="utf-8"))),
     ]
     for name, package in LICENCES:
-        copyright_file = pathlib.Path("/usr/share/doc") / package / "copyright"
-        entries.append(("licenses/" + name, windows_text(copyright_file.read_text(encoding="utf-8"))))
+        entries.append(("licenses/" + name, windows_text(copyright_file(package).read_text(encoding="utf-8"))))
 
     out = build / f"{top}.zip"
-    partial = out.with_suffix(".zip.partial")
-    with zipfile.ZipFile(partial, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
-        for name, data in entries:
-            info = zipfile.ZipInfo(f"{top}/{name}", date_time=STAMP)
-            info.compress_type = zipfile.ZIP_DEFLATED
-            info.external_attr = 0o644 << 16
-            archive.writestr(info, data)
-    partial.replace(out)
+    write_zip(out, top, entries)
     print(out)
     return 0
 
