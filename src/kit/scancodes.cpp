@@ -1,5 +1,9 @@
 #include "kit/scancodes.h"
 
+#include <SDL2/SDL_keyboard.h>
+
+#include <cstring>
+
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 
@@ -49,6 +53,9 @@ constexpr KeyPair kKeys[] = {
     {SDL_SCANCODE_RGUI, 0xDC}, {SDL_SCANCODE_APPLICATION, 0xDD},
 };
 
+int directInputOf[SDL_NUM_SCANCODES];
+bool keyPressedSinceFrame[SDL_NUM_SCANCODES];
+
 }  // namespace
 
 int directInputCode(SDL_Scancode scancode) {
@@ -68,5 +75,25 @@ void editTextInputWithKey(SDL_Scancode scancode) {
     case SDL_SCANCODE_KP_ENTER: textInputKey(TextInputKey::Enter); break;
     case SDL_SCANCODE_ESCAPE: textInputKey(TextInputKey::Escape); break;
     default: break;
+  }
+}
+
+void startKeyboard() {
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) directInputOf[s] = directInputCode(static_cast<SDL_Scancode>(s));
+  std::memset(keyPressedSinceFrame, 0, sizeof keyPressedSinceFrame);
+}
+
+void noteKeyPressed(SDL_Scancode scancode) {
+  if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) keyPressedSinceFrame[scancode] = true;
+}
+
+void readKeyboard(char (&keys)[256]) {
+  int count = 0;
+  const Uint8* held = SDL_GetKeyboardState(&count);
+  std::memset(keys, 0, sizeof keys);
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+    const bool down = (s < count && held[s]) || keyPressedSinceFrame[s];
+    if (down && directInputOf[s]) keys[directInputOf[s]] = 1;
+    keyPressedSinceFrame[s] = false;
   }
 }

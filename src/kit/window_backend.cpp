@@ -24,11 +24,9 @@ namespace {
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
-int directInputOf[SDL_NUM_SCANCODES];
 bool focused = true;
-// Presses seen since the last frame: a press and release between two frames
-// (a quick tap) still counts as down for one frame.
-bool keyPressedSinceFrame[SDL_NUM_SCANCODES];
+// Buttons pressed since the last frame: a click between two frames still
+// counts as down for one frame, as a key tap does.
 int buttonsPressedSinceFrame = 0;
 SDL_Rect imeCaret{};  // last place given to the input method
 bool textEventsOn = false;
@@ -90,7 +88,7 @@ void handleEvent(const SDL_Event& event) {
       textInputTypeUtf8(event.text.text);
       break;
     case SDL_KEYDOWN:
-      if (event.key.keysym.scancode < SDL_NUM_SCANCODES) keyPressedSinceFrame[event.key.keysym.scancode] = true;
+      noteKeyPressed(event.key.keysym.scancode);
       editTextInputWithKey(event.key.keysym.scancode);
       break;
     case SDL_MOUSEWHEEL:
@@ -121,14 +119,7 @@ void handleEvent(const SDL_Event& event) {
 
 void readDevices() {
   KitInput& input = kitState().input;
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  std::memset(input.keys, 0, sizeof input.keys);
-  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
-    bool down = (s < count && keys[s]) || keyPressedSinceFrame[s];
-    if (down && directInputOf[s]) input.keys[directInputOf[s]] = 1;
-    keyPressedSinceFrame[s] = false;
-  }
+  readKeyboard(input.keys);
   // Over the window (or held by it while a button is down) the pointer is where
   // the window's own mouse events put it, whatever the device; outside it is
   // followed through the desktop's position.
@@ -342,7 +333,7 @@ void kitSetWindowScale(int scale) { requestedScale = scale > 0 ? scale : 0; }
 
 int windowBackendStart() {
   if (!startVideoDriver()) return -1;
-  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) directInputOf[s] = directInputCode(static_cast<SDL_Scancode>(s));
+  startKeyboard();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The input method shows the text being composed in its own window, placed
   // at the comment input's caret.
@@ -385,7 +376,7 @@ bool windowBackendAnswerWhileWaiting() {
         break;
       case SDL_KEYDOWN:
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-          keyPressedSinceFrame[SDL_SCANCODE_ESCAPE] = true;
+          noteKeyPressed(SDL_SCANCODE_ESCAPE);
           escape = true;
         }
         break;

@@ -17,10 +17,8 @@
 namespace {
 
 SDL_Window* window = nullptr;
-int directInputOf[SDL_NUM_SCANCODES];
-// Presses seen since the last frame: a press and release between two frames
-// (a quick tap) still counts as down for one frame.
-bool keyPressedSinceFrame[SDL_NUM_SCANCODES];
+// Buttons pressed since the last frame: a click between two frames still
+// counts as down for one frame, as a key tap does.
 int buttonsPressedSinceFrame = 0;
 bool textEventsOn = false;
 // The last frame shown, to leave an unchanged frame unpresented.
@@ -47,7 +45,7 @@ void handleEvent(const SDL_Event& event) {
       textInputTypeUtf8(event.text.text);
       break;
     case SDL_KEYDOWN:
-      if (event.key.keysym.scancode < SDL_NUM_SCANCODES) keyPressedSinceFrame[event.key.keysym.scancode] = true;
+      noteKeyPressed(event.key.keysym.scancode);
       editTextInputWithKey(event.key.keysym.scancode);
       break;
     case SDL_MOUSEWHEEL:
@@ -66,14 +64,7 @@ void handleEvent(const SDL_Event& event) {
 // gives the pointer in canvas pixels.
 void readDevices() {
   KitInput& input = kitState().input;
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  std::memset(input.keys, 0, sizeof input.keys);
-  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
-    bool down = (s < count && keys[s]) || keyPressedSinceFrame[s];
-    if (down && directInputOf[s]) input.keys[directInputOf[s]] = 1;
-    keyPressedSinceFrame[s] = false;
-  }
+  readKeyboard(input.keys);
   const Uint32 buttons = SDL_GetMouseState(&input.mouseX, &input.mouseY);
   input.mouseButtons = ((buttons & SDL_BUTTON_LMASK) ? KitMouseLeft : 0) |
                        ((buttons & SDL_BUTTON_RMASK) ? KitMouseRight : 0) | buttonsPressedSinceFrame;
@@ -93,7 +84,7 @@ void browserFrame() {
 void kitSetWindowScale(int) {}
 
 int windowBackendStart() {
-  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) directInputOf[s] = directInputCode(static_cast<SDL_Scancode>(s));
+  startKeyboard();
   // Keys go to the program while the canvas has the focus, and to the page's
   // buttons otherwise.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
