@@ -132,15 +132,6 @@
   }
 
   // --- files into the program's file system ----------------------------------------------------
-  function makeFolders(path) {
-    const parts = path.split('/').slice(0, -1);
-    let folder = '';
-    for (const part of parts) {
-      folder += (folder === '' && part === '' ? '' : '/') + part;
-      if (folder === '' || folder === '/') continue;
-      try { FS.mkdir(folder); } catch (error) { /* there already */ }
-    }
-  }
   async function fetchBytes(url) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ': ' + response.status);
@@ -403,7 +394,7 @@
       const response = await fetch(new URL(encodePath(name), scriptUrl));
       if (!response.ok) continue;  // a name the script makes itself
       const path = name.startsWith('/') ? name : home + '/' + name;
-      makeFolders(path);
+      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
       FS.writeFile(path, new Uint8Array(await response.arrayBuffer()));
     }
     FS.writeFile('/replay-script', scriptBytes);
