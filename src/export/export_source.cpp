@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 #include "playback/setup_list.h"
 #include "sheet/cells.h"
+#include "sheet/empty_cell.h"
 #include "sheet/sheet_grid_guess.h"
 #include "sheet/grid_rules.h"
 #include "sheet/intake.h"
@@ -16,24 +17,6 @@
 namespace {
 
 std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
-
-// Whether a cell shows nothing: every pixel fully transparent, or of the
-// transparent colour when that is keyed out.
-bool cellShowsNothing(int index, bool keyTransparent) {
-  const std::uint32_t* pixels = nullptr;
-  int stride = 0;
-  KitColor transparent = 0;
-  if (cellView(index, &pixels, &stride, &transparent) != 0) return false;
-  const GridGeometry& grid = app.cellGrid;
-  for (int y = 0; y < grid.cellHeight; ++y) {
-    const std::uint32_t* row = pixels + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < grid.cellWidth; ++x) {
-      const bool keyed = keyTransparent && (row[x] & 0xFFFFFF) == transparent;
-      if ((row[x] >> 24) != 0 && !keyed) return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -126,7 +109,7 @@ Status orderShownCells(bool keyTransparent) {
   std::memset(app.sequence, 0, sizeof app.sequence);
   int count = 0;
   for (int i = 0; i < cellCount() && count < kMaxSequenceEntries; ++i) {
-    if (!cellShowsNothing(i, keyTransparent)) app.sequence[count++] = i + 1;
+    if (!cellIsEmpty(i, keyTransparent)) app.sequence[count++] = i + 1;
   }
   app.sequenceCount = count;
   if (count == 0) return Status::failure("--order all: every cell of the sheet is empty");

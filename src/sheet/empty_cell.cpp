@@ -21,11 +21,13 @@ bool rowShows(const std::uint32_t* row, int width, KitColor leftOut) {
 
 }  // namespace
 
-bool cellIsEmpty(int index) {
+bool cellIsEmpty(int index, bool keyed) {
   const std::uint32_t* pixels = nullptr;
   int stride = 0;
   KitColor leftOut = 0;
   if (cellView(index, &pixels, &stride, &leftOut) != 0) return true;  // no pixels: nothing to show
+  // Unkeyed, no colour is left out: a value no pixel's colour can have.
+  if (!keyed) leftOut = 0xFF000000u;
   const GridGeometry& grid = app.cellGrid;
   for (int y = 0; y < grid.cellHeight; ++y) {
     if (rowShows(pixels + static_cast<std::ptrdiff_t>(y) * stride, grid.cellWidth, leftOut)) return false;

@@ -23,7 +23,7 @@ void registerCell(int index) {
 void registerFilledCells() {
   const int count = cellCount();
   for (int i = 0; i < count && app.sequenceCount < kMaxSequenceEntries; ++i) {
-    if (!cellIsEmpty(i)) registerCell(i);
+    if (!cellIsEmpty(i, true)) registerCell(i);
   }
 }
 
@@ -34,7 +34,7 @@ void registerRangeTo(int index) {
   if (anchor >= 0 && anchor < cellCount() && anchor != index) {
     const int step = index > anchor ? 1 : -1;
     for (int i = anchor + step; i != index && app.sequenceCount < kMaxSequenceEntries; i += step) {
-      if (!cellIsEmpty(i)) registerCell(i);
+      if (!cellIsEmpty(i, true)) registerCell(i);
     }
   }
   registerCell(index);
