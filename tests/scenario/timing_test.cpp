@@ -167,4 +167,28 @@ TEST(Timing, HoldsFollowTheirEntriesOnTheOrderScreen) {
   for (const nlohmann::json& state : r.states) EXPECT_EQ(state["pingPong"], 1);
 }
 
+// Saved from the playback screen and loaded again through the load screen:
+// the rows line carries the holds and ping-pong, and the loaded setup has them.
+TEST(Timing, HoldsAndPingPongAreSavedAndLoadedAgain) {
+  FourCells d;
+  const std::string openList = "drop sheet.png\nframe 2\n" + click(320, 417) + "frame\n";
+  const std::string firstRowYes = click(320, 81) + click(260, 437) + "frame 5\n";
+  std::string script = toPlayback("sheet.png", kSheetW, kSheetH, 4, 1, {4, 2, 3}) + kPlay +
+                       "frame 2\ntap space\ntap right\ntap up\ntap up\ntap p\nstate\n" + saveSetup("") +
+                       startOver() + "state\n" + openList + firstRowYes + "state\n";
+  ReplayResult r = runReplay(script, d.dir.path);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(r.states.size(), 3u);
+  EXPECT_EQ(holdsOf(r.states[0]), (std::vector<int>{1, 3, 1}));
+  EXPECT_EQ(holdsOf(r.states[1]), std::vector<int>{}) << "start over";
+  EXPECT_EQ(r.states[1]["pingPong"], 0) << "start over";
+  const nlohmann::json& loaded = r.states[2];
+  EXPECT_EQ(loaded["screen"], 4);
+  EXPECT_EQ(loaded["sequenceCount"], 3);
+  EXPECT_EQ(holdsOf(loaded), (std::vector<int>{1, 3, 1}));
+  EXPECT_EQ(loaded["pingPong"], 1);
+  const std::string list = readFile(d.dir.file("Kavrin~animation_mode~.txt"));
+  EXPECT_NE(list.find("\n4\n1 hold 1 3 1 pingpong\n" + sequenceLine({4, 2, 3}) + "\n"), std::string::npos) << list;
+}
+
 }  // namespace
