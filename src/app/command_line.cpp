@@ -19,9 +19,9 @@ const char kReplaySynopsis[] = "kavrin [--follow] --replay SCRIPT\n";
 const char kExportSynopsis[] =
     "kavrin --export OUT SHEET (--setup K | --grid COLSxROWS --order N,...)\n"
     "              [--frames-per-cell N] [--transparent R,G,B]\n"
-    "              [--background none|black|white] [--scale N] [--once]\n"
+    "              [--background none|black|white] [--scale N] [--once] [--pingpong]\n"
     "       kavrin --export OUT.json SHEET (--setup K | --all-setups | --grid COLSxROWS --order N,...)\n"
-    "              [--frames-per-cell N] [--name NAME] [--once]\n"
+    "              [--frames-per-cell N] [--name NAME] [--once] [--pingpong]\n"
     "              --grid also with [--cell WxH] [--offset X,Y] [--gap X,Y]; --order all;\n"
     "              --guess in place of --grid and its options\n";
 const char kGuessSynopsis[] = "kavrin --guess SHEET\n";
@@ -49,7 +49,8 @@ const char kOptionsHelp[] =
     "    --all-setups           .json: one animation per saved setup of SHEET's size\n"
     "    --grid COLSxROWS       the cells across and down, with\n"
     "    --order N,...|all      the cells to play, numbered from 1 row by row (at\n"
-    "                           most 108); all: every cell not wholly transparent\n"
+    "                           most 108); all: every cell not wholly transparent;\n"
+    "                           N:H holds cell N H times as long (H 1 to 9)\n"
     "    --cell WxH             with --grid: the cell size in pixels (by default the\n"
     "                           largest that the counts fit)\n"
     "    --offset X,Y           with --grid: the margin before the first cell\n"
@@ -65,6 +66,7 @@ const char kOptionsHelp[] =
     "    --name NAME            .json: the name of the --grid animation (by default\n"
     "                           SHEET's file name without its extension)\n"
     "    --once                 play once instead of looping\n"
+    "    --pingpong             play the order forward and back, its ends once\n"
     "  --guess SHEET      print the grid read from SHEET's pixels as one JSON line\n"
     "                     (cols, rows, cellWidth, cellHeight, offsetX, offsetY,\n"
     "                     gapX, gapY), or say on standard error why none is clear\n"
@@ -164,6 +166,7 @@ const Option kOptions[] = {
     {"--name", kExportGrammar, true, keepExportValue<&ExportArguments::name>, nullptr},
     {"--all-setups", kExportGrammar, false, setExportFlag<&ExportArguments::allSetups>, nullptr},
     {"--once", kExportGrammar, false, setExportFlag<&ExportArguments::once>, nullptr},
+    {"--pingpong", kExportGrammar, false, setExportFlag<&ExportArguments::pingPong>, nullptr},
     {"--lang", kProgramGrammar | kExportGrammar, true, setLanguage, "--lang takes ja, en or auto"},
 };
 constexpr size_t kOptionCount = std::size(kOptions);

@@ -14,12 +14,13 @@ struct AtlasRequest {
   int setup = 0;           // a saved entry (1 = newest), or 0
   bool allSetups = false;  // every saved entry of the sheet's size
   GridRequest grid;        // else the grid and its order
-  std::vector<int> order;
+  OrderRequest order;
   bool orderAll = false;  // every cell that shows something
   bool guess = false;     // the grid read from the sheet in place of grid
   std::string name;  // the grid's animation; empty: the sheet's file name without extension
   int framesPerCell = 0;
   bool once = false;
+  bool pingPong = false;  // every animation forward and back
 };
 
 // Writes the atlas through a temporary name; on failure nothing new is at out.
