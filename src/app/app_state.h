@@ -158,8 +158,6 @@ constexpr int kSequenceSlots = 110;
 constexpr int kMaxSequenceEntries = 108;
 constexpr int kSequenceFlagSlot = 109;  // sequenceEmpty on OrderScreen, playbackEntered on PlaybackScreen
 constexpr int kMaxSavedSets = 20;
-// Split counts across and down run from 1 to this: three digits.
-constexpr int kMaxSplit = 999;
 // Every entry of the order shows for one run of the frames per cell until its hold is set.
 constexpr std::array<int, kMaxSequenceEntries> kHeldOnce = [] {
   std::array<int, kMaxSequenceEntries> holds{};

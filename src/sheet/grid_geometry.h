@@ -5,6 +5,9 @@
 // counts, truncating: the remainder on the right and at the bottom is no cell's.
 #pragma once
 
+// Split counts across and down run from 1 to this: three digits.
+constexpr int kMaxSplit = 999;
+
 struct GridGeometry {
   int cols = 1;
   int rows = 1;

@@ -1,7 +1,5 @@
 #include "sheet/grid_rules.h"
 
-#include "app/app_state.h"
-
 namespace {
 
 // The largest cell length that count cells fit in a sheet length, or 0.
