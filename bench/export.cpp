@@ -1,7 +1,8 @@
 // Exporting 108 entries of 128 x 128 cells (a 12 x 9 sheet of pixel art on a
-// transparent ground) to GIF and to animated WebP with `kavrin --export`,
-// beside ImageMagick's convert and libwebp's img2webp making the same files
-// from the same frames (written by the export as PNG frames), in the same run.
+// transparent ground) to GIF, animated WebP and animated PNG with
+// `kavrin --export`, beside ImageMagick's convert, libwebp's img2webp and
+// apngasm making the same files from the same frames (written by the export as
+// PNG frames), in the same run.
 // Figures are medians of five runs of each program, its start included: the
 // processor time it used (user + system, which a busy shared machine does not
 // inflate) and the wall time. ImageMagick runs on one thread
@@ -129,6 +130,9 @@ int main() {
   const Timing webpTime = medianOfRuns(exportCommand + "kavrin.webp" + source);
   const double webpSize = fileSize(dir + "/kavrin.webp");
   printTiming("export.webp", webpTime, webpSize);
+  const Timing apngTime = medianOfRuns(exportCommand + "kavrin.apng" + source);
+  const double apngSize = fileSize(dir + "/kavrin.apng");
+  printTiming("export.apng", apngTime, apngSize);
 
   if (access("/usr/bin/convert", X_OK) == 0) {
     compare("gif", "convert",
@@ -145,6 +149,12 @@ int main() {
             dir + "/img2webp.webp", webpTime, webpSize);
   } else {
     std::fprintf(stderr, "export bench: img2webp is not installed (package webp); no WebP comparison\n");
+  }
+  if (access("/usr/bin/apngasm", X_OK) == 0) {
+    compare("apng", "apngasm", "/usr/bin/apngasm " + dir + "/apngasm.png " + frames + " 30 60 > /dev/null 2>&1",
+            dir + "/apngasm.png", apngTime, apngSize);
+  } else {
+    std::fprintf(stderr, "export bench: apngasm is not installed (package apngasm); no APNG comparison\n");
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -232,7 +232,8 @@ int runExport(const ExportArguments& arguments) {
   const ExportFormat* format = exportFormatFor(out);
   const bool atlas = isAtlasOutput(out);
   if (!format && !atlas) {
-    return failure(out + ": the output must end in .gif, .webp, .png, .json (an atlas) or / (a folder of frames)");
+    return failure(out +
+                   ": the output must end in .gif, .webp, .apng, .png, .json (an atlas) or / (a folder of frames)");
   }
   ExportSettings settings;
   if (const Status read = readValues(arguments, settings); !read.ok()) return failure(read.reason());

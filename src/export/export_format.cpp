@@ -6,6 +6,7 @@ const ExportFormat kFormats[] = {
     {".gif", writeGif, nullptr, gifDelayNote},
     {".webp", writeWebp, nullptr, nullptr},
     {".png", writePngStrip, nullptr, nullptr},
+    {".apng", writeApng, nullptr, nullptr},
 };
 const ExportFormat kFrameFolder = {"/", nullptr, writePngFrame, nullptr};
 

@@ -19,8 +19,8 @@ struct ExportFormat {
   const char* (*note)(const ExportFrames& frames);
 };
 
-// The format of an output name: ".gif", ".webp", ".png", or a folder when it
-// ends in '/'. Null for any other name.
+// The format of an output name: ".gif", ".webp", ".apng", ".png", or a folder
+// when it ends in '/'. Null for any other name.
 const ExportFormat* exportFormatFor(const std::string& out);
 
 // Whether out names an atlas (.json): the sheet's cells named for game
@@ -36,3 +36,4 @@ const char* gifDelayNote(const ExportFrames& frames);
 Status writeWebp(const ExportFrames& frames, std::FILE* file);
 Status writePngStrip(const ExportFrames& frames, std::FILE* file);
 Status writePngFrame(const ExportFrames& frames, int frame, std::FILE* file);
+Status writeApng(const ExportFrames& frames, std::FILE* file);

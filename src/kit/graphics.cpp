@@ -1,11 +1,10 @@
 // Graphics and pixel images. A decoded file lives once, in a pixel store that
 // graphics and pixel images share by reference count; a graphic is a small
-// record naming a rectangle of a store and the transparent colour it was made
-// with, so cutting a sheet into cells copies no pixels.
+// record naming a store and the transparent colour it was made with. Cells are
+// rectangles of the sheet's graphic, drawn from it in place.
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "kit/kit.h"
 #include "kit/files.h"
 #include "kit/kit_state.h"
-#include "kit/memory.h"
 #include "kit/readers/image_readers.h"
 #include "kit/threads.h"
 
@@ -29,10 +27,6 @@ struct PixelStore {
 
 struct GraphicRecord {
   int store = -1;  // -1: the slot is free
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
   KitColor transparent = 0;
 };
 
@@ -40,48 +34,9 @@ struct PixelImageRecord {
   int store = -1;
 };
 
-// The graphics' records in blocks of a fixed size that never move: a million
-// cells' records are added without copies or a doubled reserve, in a few
-// large blocks backed by huge pages where the system has them, so that
-// cutting a sheet into cells costs few allocations and page faults.
-class GraphicTable {
- public:
-  GraphicTable() = default;
-  GraphicTable(const GraphicTable&) = delete;
-  GraphicTable& operator=(const GraphicTable&) = delete;
-  ~GraphicTable() { release(); }
-
-  size_t size() const { return count_; }
-  GraphicRecord& operator[](size_t index) { return blocks_[index >> kBlockBits][index & kBlockMask]; }
-  void emplace_back() {
-    if (count_ == blocks_.size() << kBlockBits) {
-      auto* block = static_cast<GraphicRecord*>(kitAllocateLargeBlock(kBlockBytes));
-      if (!block) std::abort();  // out of memory ends the program, as a standard container would
-      blocks_.push_back(block);
-    }
-    new (&(*this)[count_]) GraphicRecord();
-    ++count_;
-  }
-  void release() {
-    for (GraphicRecord* block : blocks_) kitFreeLargeBlock(block, kBlockBytes);
-    std::vector<GraphicRecord*>().swap(blocks_);
-    count_ = 0;
-  }
-
- private:
-  // 2^17 records of 24 bytes, 3 MB, in a block of whole huge pages (the
-  // part never written is never given memory).
-  static constexpr int kBlockBits = 17;
-  static constexpr size_t kBlockMask = (size_t{1} << kBlockBits) - 1;
-  static constexpr size_t kBlockBytes =
-      (sizeof(GraphicRecord) << kBlockBits) / kHugePageBytes * kHugePageBytes + kHugePageBytes;
-  std::vector<GraphicRecord*> blocks_;
-  size_t count_ = 0;
-};
-
 std::vector<PixelStore> stores;
 std::vector<int> freeStores;
-GraphicTable graphics;
+std::vector<GraphicRecord> graphics;
 std::vector<int> freeGraphics;
 std::vector<PixelImageRecord> pixelImages;
 std::vector<int> freePixelImages;
@@ -171,7 +126,8 @@ const GraphicRecord* graphicByHandle(int handle) {
 
 // Whether a rectangle of a graphic lies wholly inside it and holds a pixel.
 bool rectInside(const GraphicRecord& record, int x, int y, int width, int height) {
-  return x >= 0 && y >= 0 && width > 0 && height > 0 && width <= record.width - x && height <= record.height - y;
+  const PixelStore& store = stores[record.store];
+  return x >= 0 && y >= 0 && width > 0 && height > 0 && width <= store.width - x && height <= store.height - y;
 }
 
 // Mixes one source pixel onto the target under the draw's weight; pixels of the
@@ -195,7 +151,7 @@ void graphicsEnd() {
   for (PixelStore& store : stores) std::free(store.pixels);
   std::vector<PixelStore>().swap(stores);
   std::vector<int>().swap(freeStores);
-  graphics.release();
+  std::vector<GraphicRecord>().swap(graphics);
   std::vector<int>().swap(freeGraphics);
   std::vector<PixelImageRecord>().swap(pixelImages);
   std::vector<int>().swap(freePixelImages);
@@ -210,7 +166,7 @@ int kitLoadGraphic(const char* path) {
   DecodedImage image;
   if (!decodeImageFile(path, image)) return -1;
   int store = addStore(image);
-  int handle = addGraphic(GraphicRecord{store, 0, 0, image.width, image.height, kitState().transparentColor});
+  int handle = addGraphic(GraphicRecord{store, kitState().transparentColor});
   recentDecode = RecentDecode{path, stamp, store};
   return handle;
 }
@@ -218,27 +174,8 @@ int kitLoadGraphic(const char* path) {
 int kitGraphicSize(int graphic, int* width, int* height) {
   const GraphicRecord* record = graphicByHandle(graphic);
   if (!record) return -1;
-  if (width) *width = record->width;
-  if (height) *height = record->height;
-  return 0;
-}
-
-int kitSubGraphic(int x, int y, int width, int height, int source) {
-  const GraphicRecord* parent = graphicByHandle(source);
-  if (!parent || !rectInside(*parent, x, y, width, height)) return -1;
-  GraphicRecord record = *parent;  // the same pixels and transparent colour
-  record.x += x;
-  record.y += y;
-  record.width = width;
-  record.height = height;
-  return addGraphic(record);
-}
-
-int kitGraphicPlace(int graphic, int* x, int* y) {
-  const GraphicRecord* record = graphicByHandle(graphic);
-  if (!record) return -1;
-  *x = record->x;
-  *y = record->y;
+  if (width) *width = stores[record->store].width;
+  if (height) *height = stores[record->store].height;
   return 0;
 }
 
@@ -260,14 +197,16 @@ int kitSetTransparentColor(int red, int green, int blue) {
 int kitDrawGraphic(int x, int y, int graphic, int transparent) {
   const GraphicRecord* record = graphicByHandle(graphic);
   if (!record) return -1;
-  return kitDrawGraphicRect(x, y, 0, 0, record->width, record->height, graphic, transparent);
+  const PixelStore& store = stores[record->store];
+  return kitDrawGraphicRect(x, y, 0, 0, store.width, store.height, graphic, transparent);
 }
 
 int kitDrawStretchedGraphic(int x1, int y1, int x2, int y2, int graphic, int transparent) {
   if (x2 <= x1 || y2 <= y1) return 0;  // an empty rectangle shows nothing
   const GraphicRecord* record = graphicByHandle(graphic);
   if (!record) return -1;
-  return kitDrawStretchedGraphicRect(x1, y1, x2, y2, 0, 0, record->width, record->height, graphic, transparent);
+  const PixelStore& store = stores[record->store];
+  return kitDrawStretchedGraphicRect(x1, y1, x2, y2, 0, 0, store.width, store.height, graphic, transparent);
 }
 
 int kitDrawGraphicRect(int x, int y, int rectX, int rectY, int width, int height, int graphic, int transparent) {
@@ -280,11 +219,8 @@ int kitDrawGraphicRect(int x, int y, int rectX, int rectY, int width, int height
   int right = std::min(x + width, kSurfaceWidth);
   int top = std::max(y, 0);
   int bottom = std::min(y + height, kSurfaceHeight);
-  const int sourceLeft = record->x + rectX;
-  const int sourceTop = record->y + rectY;
   for (int py = top; py < bottom; ++py) {
-    const std::uint32_t* source =
-        store.pixels + static_cast<size_t>(sourceTop + py - y) * store.width + sourceLeft - x;
+    const std::uint32_t* source = store.pixels + static_cast<size_t>(rectY + py - y) * store.width + rectX - x;
     std::uint32_t* target = k.backBuffer.data() + py * kSurfaceWidth;
     for (int px = left; px < right; ++px) {
       putPixel(target[px], source[px], weight, transparent != 0, record->transparent);
@@ -310,13 +246,11 @@ int kitDrawStretchedGraphicRect(int x1, int y1, int x2, int y2, int rectX, int r
   static int sourceColumn[kSurfaceWidth];
   const long long spanX = x2 - x1;
   const long long spanY = y2 - y1;
-  const int sourceLeft = record->x + rectX;
-  const int sourceTop = record->y + rectY;
   for (int px = left; px < right; ++px) {
-    sourceColumn[px] = sourceLeft + static_cast<int>((2LL * (px - x1) + 1) * width / (2 * spanX));
+    sourceColumn[px] = rectX + static_cast<int>((2LL * (px - x1) + 1) * width / (2 * spanX));
   }
   for (int py = top; py < bottom; ++py) {
-    int sourceRow = sourceTop + static_cast<int>((2LL * (py - y1) + 1) * height / (2 * spanY));
+    int sourceRow = rectY + static_cast<int>((2LL * (py - y1) + 1) * height / (2 * spanY));
     const std::uint32_t* source = store.pixels + static_cast<size_t>(sourceRow) * store.width;
     std::uint32_t* target = k.backBuffer.data() + py * kSurfaceWidth;
     for (int px = left; px < right; ++px) {
@@ -349,8 +283,7 @@ int kitMakeGraphicFromDecoded(KitDecodedImage* image, int* graphic, int* pixelIm
   if (!image || !image->pixels || !graphic || !pixelImage) return -1;
   const int store = addStore(*image);
   *image = KitDecodedImage{};
-  *graphic = addGraphic(GraphicRecord{store, 0, 0, stores[store].width, stores[store].height,
-                                      kitState().transparentColor});
+  *graphic = addGraphic(GraphicRecord{store, kitState().transparentColor});
   *pixelImage = addPixelImage(store);
   return 0;
 }
@@ -385,7 +318,7 @@ int kitGraphicView(int graphic, const std::uint32_t** pixels, int* stride, KitCo
   const GraphicRecord* record = graphicByHandle(graphic);
   if (!record) return -1;
   const PixelStore& store = stores[record->store];
-  if (pixels) *pixels = store.pixels + static_cast<size_t>(record->y) * store.width + record->x;
+  if (pixels) *pixels = store.pixels;
   if (stride) *stride = store.width;
   if (transparent) *transparent = record->transparent;
   return 0;

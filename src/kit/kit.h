@@ -134,16 +134,11 @@ int kitGraphicSize(int graphic, int* width, int* height);
 int kitDrawGraphic(int x, int y, int graphic, int transparent);
 int kitDrawStretchedGraphic(int x1, int y1, int x2, int y2, int graphic, int transparent);
 // The same for the rectangle of width x height pixels at (rectX, rectY) in a
-// graphic, as a part made by kitSubGraphic would draw: -1 when the rectangle
-// is not wholly inside the graphic.
+// graphic, drawn as if it were a graphic of its own: -1 when the rectangle is
+// not wholly inside the graphic.
 int kitDrawGraphicRect(int x, int y, int rectX, int rectY, int width, int height, int graphic, int transparent);
 int kitDrawStretchedGraphicRect(int x1, int y1, int x2, int y2, int rectX, int rectY, int width, int height,
                                 int graphic, int transparent);
-// A new graphic showing part of another one; no pixels are copied.
-int kitSubGraphic(int x, int y, int width, int height, int source);
-// Where a graphic's first pixel sits in the pixels it shows: (0, 0) for a loaded
-// image, the offset in the image for a part made by kitSubGraphic.
-int kitGraphicPlace(int graphic, int* x, int* y);
 int kitDeleteGraphic(int graphic);
 int kitSetTransparentColor(int red, int green, int blue);
 // A graphic's pixels in place (0xAARRGGBB): its first row, the number of

@@ -1,10 +1,14 @@
 // `kavrin --export`: a saved setup or a given grid and order written as GIF,
-// animated WebP, a PNG strip and a folder of PNG frames, read back with
-// giflib, libwebp's demuxer and libpng; the look options; the errors.
+// animated WebP, animated PNG, a PNG strip and a folder of PNG frames, read
+// back with giflib, libwebp's demuxer, apngdis and Pillow, and libpng; the look
+// options; the errors.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <webp/demux.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/apng_readers.h"
 #include "support/pixel_compare.h"
 #include "support/replay_steps.h"
 #include "support/test_support.h"
@@ -62,7 +67,7 @@ Pixels cellOf(const Pixels& sheet, int n) {
 
 struct Animation {
   std::vector<Pixels> frames;
-  std::vector<int> delays;  // in the format's unit: 1/100 s for GIF, ms for WebP
+  std::vector<int> delays;  // in the format's unit: 1/100 s for GIF, ms for WebP, 1/60 s for APNG
   int loopCount = -1;       // -1: none written
 };
 
@@ -150,6 +155,18 @@ Animation readWebp(const std::string& path) {
   return animation;
 }
 
+// The frames and delays both readers agree on; every delay is a whole number
+// of 60ths of a second.
+Animation readApngAnimation(const std::string& path) {
+  const ApngReadBack read = readApng(path);
+  Animation animation;
+  animation.frames = read.frames;
+  animation.delays = read.delayNumerators;
+  animation.loopCount = read.plays;
+  for (int denominator : read.delayDenominators) EXPECT_EQ(denominator, 60) << path;
+  return animation;
+}
+
 // The strip cut into entries of the given width.
 Animation readStrip(const std::string& path, int frameWidth) {
   Animation animation;
@@ -224,7 +241,7 @@ struct ExportDir {
   }
 };
 
-enum class Kind { Gif, Webp, Strip, Folder };
+enum class Kind { Gif, Webp, Apng, Strip, Folder };
 
 struct Output {
   Kind kind;
@@ -232,13 +249,15 @@ struct Output {
 };
 
 const Output kOutputs[] = {
-    {Kind::Gif, "anim.gif"}, {Kind::Webp, "anim.webp"}, {Kind::Strip, "strip.png"}, {Kind::Folder, "frames/"}};
+    {Kind::Gif, "anim.gif"},    {Kind::Webp, "anim.webp"}, {Kind::Apng, "anim.apng"},
+    {Kind::Strip, "strip.png"}, {Kind::Folder, "frames/"}};
 
 Animation readOutput(const ExportDir& d, const Output& output, int frameWidth) {
   const std::string path = d.dir.file(output.name);
   switch (output.kind) {
     case Kind::Gif: return readGif(path);
     case Kind::Webp: return readWebp(path);
+    case Kind::Apng: return readApngAnimation(path);
     case Kind::Strip: return readStrip(path, frameWidth);
     case Kind::Folder: return readFrameFolder(path);
   }
@@ -293,13 +312,19 @@ TEST(Export, SavedSetupDecodesToTheOrderedCellsInEveryFormat) {
         EXPECT_LE(std::abs(total(animation.delays) - exact), 0.5) << what;
         EXPECT_EQ(animation.loopCount, timing.once ? 1 : 0) << what;
       }
+      if (output.kind == Kind::Apng) {
+        EXPECT_EQ(animation.delays, std::vector<int>(kOrder.size(), timing.framesPerCell)) << what;
+        EXPECT_EQ(animation.loopCount, timing.once ? 1 : 0) << what;
+        // A reader without animation shows the first frame.
+        EXPECT_TRUE(samePixels(expected[0], readPngFile(d.dir.file(output.name)))) << what << ", read by libpng";
+      }
       if (output.kind == Kind::Folder) {
         EXPECT_EQ(fs::remove_all(d.dir.file("frames")), static_cast<std::uintmax_t>(entries) + 1) << what;
       }
     }
   }
   // Only the outputs themselves were left: no temporary files beside them.
-  EXPECT_EQ(d.outputs(), (std::set<std::string>{"anim.gif", "anim.webp", "strip.png"}));
+  EXPECT_EQ(d.outputs(), (std::set<std::string>{"anim.gif", "anim.webp", "anim.apng", "strip.png"}));
 }
 
 TEST(Export, EntriesAreNumberedNewestFirstAndAGridNeedsNoList) {
@@ -445,6 +470,137 @@ TEST(Export, ScaleMakesBlocksOfEachPixel) {
   }
 }
 
+// --- APNG ------------------------------------------------------------------------
+
+// The end of each frame from the start, in the delays' unit.
+std::vector<int> ends(const std::vector<int>& delays) {
+  std::vector<int> out;
+  int end = 0;
+  for (int delay : delays) out.push_back(end += delay);
+  return out;
+}
+
+// A 60th-of-a-second count in another unit, the halves rounded up.
+int inUnits(int ticks, int unitsPerSecond) { return (ticks * unitsPerSecond * 2 + 60) / 120; }
+
+TEST(Export, ApngShowsWhatGifAndWebpShowForAsLong) {
+  ExportDir d;
+  const std::vector<Pixels> expected = d.cells(kOrder);
+  for (const int framesPerCell : {2, 7, 30}) {
+    const std::string speed = std::to_string(framesPerCell);
+    for (const char* name : {"anim.apng", "anim.gif", "anim.webp"}) {
+      ASSERT_EQ(d.run({name, "sheet.png", "--setup", "1", "--frames-per-cell", speed}), 0) << name;
+    }
+    const std::string what = speed + " frames a cell";
+    const ApngReadBack apng = readApng(d.dir.file("anim.apng"));
+    const Animation gif = readGif(d.dir.file("anim.gif")), webp = readWebp(d.dir.file("anim.webp"));
+    ASSERT_EQ(apng.frames.size(), expected.size()) << what;
+    ASSERT_EQ(gif.frames.size(), expected.size()) << what;
+    ASSERT_EQ(webp.frames.size(), expected.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(apng.frames[i].argb, expected[i].argb) << what << ", frame " << i + 1;
+      EXPECT_TRUE(samePixels(apng.frames[i], gif.frames[i])) << what << ", frame " << i + 1 << " of the GIF";
+      EXPECT_TRUE(samePixels(apng.frames[i], webp.frames[i])) << what << ", frame " << i + 1 << " of the WebP";
+    }
+    // Each frame ends when the GIF's and the WebP's end, to their units.
+    const std::vector<int> apngEnds = ends(apng.delayNumerators);
+    std::vector<int> inHundredths, inMs;
+    for (int end : apngEnds) {
+      inHundredths.push_back(inUnits(end, 100));
+      inMs.push_back(inUnits(end, 1000));
+    }
+    EXPECT_EQ(inHundredths, ends(gif.delays)) << what;
+    EXPECT_EQ(inMs, ends(webp.delays)) << what;
+    EXPECT_EQ(apng.delayDenominators, std::vector<int>(expected.size(), 60)) << what;
+    // Whole frames that replace what was shown and stay: no transparent pixel
+    // lets the frame before through.
+    EXPECT_EQ(apng.disposals, std::vector<int>(expected.size(), 0)) << what << ": dispose_op none";
+    EXPECT_EQ(apng.blends, std::vector<int>(expected.size(), 0)) << what << ": blend_op source";
+    EXPECT_TRUE(apng.firstFrameIsTheImage) << what;
+  }
+}
+
+TEST(Export, ApngDelayIsEachFramesTicksOverSixty) {
+  ExportDir d;
+  struct Case {
+    int framesPerCell;
+    bool once;
+  };
+  const Case cases[] = {{1, false}, {2, true}, {7, false}, {30, true}, {59, false}, {60, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"anim.apng", "sheet.png", "--setup", "2", "--frames-per-cell",
+                                     std::to_string(c.framesPerCell)};
+    if (c.once) args.push_back("--once");
+    ASSERT_EQ(d.run(args), 0);
+    const ApngReadBack apng = readApng(d.dir.file("anim.apng"));
+    const std::string what = std::to_string(c.framesPerCell) + " frames a cell" + (c.once ? ", once" : "");
+    EXPECT_EQ(apng.delayNumerators, std::vector<int>(kOtherOrder.size(), c.framesPerCell)) << what;
+    EXPECT_EQ(apng.delayDenominators, std::vector<int>(kOtherOrder.size(), 60)) << what;
+    EXPECT_EQ(apng.plays, c.once ? 1 : 0) << what;
+  }
+}
+
+// Sheets of two cells in few or many colours, translucent or opaque: every
+// pixel comes back as it was, its colour under a zero alpha included.
+TEST(Export, ApngKeepsEveryPixelExactly) {
+  struct Case {
+    const char* what;
+    int colours;  // distinct colours the pixels cycle through
+    bool opaque;
+    int cellWidth;
+  };
+  const Case cases[] = {
+      {"two colours", 2, false, 5},      {"three colours", 3, true, 9},     {"sixteen colours", 16, false, 7},
+      {"seventeen colours", 17, true, 3}, {"256 colours", 256, false, 33},  {"257 opaque colours", 257, true, 31},
+      {"257 translucent colours", 257, false, 17}, {"one colour", 1, true, 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    constexpr int kHeight = 21;
+    Pixels sheet = solidPixels(2 * c.cellWidth, kHeight, 0);
+    for (size_t i = 0; i < sheet.argb.size(); ++i) {
+      const std::uint32_t n = static_cast<std::uint32_t>((i * 7919) % static_cast<size_t>(c.colours));
+      // Alpha 0 with a colour, alpha 128, opaque, in turn unless opaque.
+      const std::uint32_t alpha = c.opaque ? 0xFF : (n % 3 == 0 ? 0x00 : n % 3 == 1 ? 0x80 : 0xFF);
+      sheet.argb[i] = alpha << 24 | (n * 0x9E3779u & 0xFFFFFF);
+    }
+    writePng(dir.file("sheet.png"), sheet);
+    std::string err;
+    ASSERT_EQ(runExport({"anim.apng", "sheet.png", "--grid", "2x1", "--order", "1,2,1"}, dir.path, &err), 0)
+        << c.what << ": " << err;
+    const ApngReadBack apng = readApng(dir.file("anim.apng"));
+    ASSERT_EQ(apng.frames.size(), 3u) << c.what;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(apng.frames[i].argb, crop(sheet, (i % 2) * c.cellWidth, 0, c.cellWidth, kHeight).argb)
+          << c.what << ", frame " << i + 1;
+    }
+  }
+}
+
+// A disk that fills up while the APNG is written: exit 1 naming the file, and
+// neither it nor a temporary file is left.
+TEST(Export, ApngThatDoesNotFitLeavesNoFile) {
+  TempDir dir;
+  const fs::path disk = dir.path / "disk";
+  fs::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
+    GTEST_SKIP() << "no tmpfs could be mounted (" << std::strerror(errno) << "); runs as root only";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk.string()};
+  // Noise does not compress: four frames of 64 x 64 take 64 KB.
+  Pixels sheet = solidPixels(128, 64, 0);
+  std::uint32_t seed = 12345;
+  for (std::uint32_t& p : sheet.argb) p = seed = seed * 1103515245u + 12345u;
+  writePng(dir.file("sheet.png"), sheet);
+  std::string err;
+  EXPECT_EQ(runExport({"disk/anim.apng", "sheet.png", "--grid", "2x1", "--order", "1,2,1,2"}, dir.path, &err), 1);
+  EXPECT_NE(err.find("disk/anim.apng"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_empty(disk)) << "something of the APNG was left on the full disk";
+}
+
 // --- GIF limits --------------------------------------------------------------------
 
 TEST(Export, GifShortestDelayIsTwoHundredthsWithANote) {
@@ -568,6 +724,7 @@ TEST(Export, ProblemsWithInputOrOutputExitOneWithOneLineAndNoOutput) {
       {"not an image", {"out.gif", "fake.png", "--setup", "1"}, good, "fake.png"},
       {"sheet is a named pipe", {"out.gif", "pipe.png", "--setup", "1"}, good, "not a regular file"},
       {"unwritable folder", {"no/such/out.gif", "sheet.png", "--setup", "1"}, good, "no/such/out.gif"},
+      {"APNG into a missing folder", {"no/such/out.apng", "sheet.png", "--setup", "1"}, good, "no/such/out.apng"},
       {"output is a folder", {"taken.gif", "sheet.png", "--setup", "1"}, good, "taken.gif"},
       {"frames into a file", {"plain.txt/", "sheet.png", "--setup", "1"}, good, "plain.txt"},
       {"unknown format", {"out.bmp", "sheet.png", "--setup", "1"}, good, "out.bmp"},

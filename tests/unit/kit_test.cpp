@@ -128,7 +128,7 @@ TEST(Text, DrawnTextSitsBelowAndRightOfItsCorner) {
   EXPECT_GT(bottom - top, 6) << "a legible digit";
 }
 
-TEST(Graphics, SubImagesShowTheirPartAndKeepTheTransparentColour) {
+TEST(Graphics, RectanglesShowTheirPartAndKeepTheTransparentColour) {
   HeadlessProgram program;
   TempDir dir;
   Pixels sheet = solidPixels(4, 2, 0xFF000000);
@@ -139,28 +139,16 @@ TEST(Graphics, SubImagesShowTheirPartAndKeepTheTransparentColour) {
   const int whole = kitLoadGraphic(dir.file("s.png").c_str());
   ASSERT_GT(whole, 0);
   kitSetTransparentColor(0, 0, 0);
-  const int part = kitSubGraphic(2, 0, 2, 2, whole);
-  ASSERT_GT(part, 0);
-  int width = 0, height = 0;
-  kitGraphicSize(part, &width, &height);
-  EXPECT_EQ(width, 2);
-  EXPECT_EQ(height, 2);
   kitClearScreen();
   kitDrawBox(0, 0, 50, 50, kWhite, 1);
-  kitDrawGraphic(10, 10, whole, 1);
-  kitDrawGraphic(20, 10, part, 1);
+  EXPECT_EQ(kitDrawGraphicRect(10, 10, 0, 0, 2, 2, whole, 1), 0);
+  EXPECT_EQ(kitDrawGraphicRect(20, 10, 2, 0, 2, 2, whole, 1), 0);
   // The sheet was made while (0x11, 0x22, 0x33) was the transparent colour, and
-  // its part shares that; black is drawn.
+  // its rectangles keep it; black is drawn.
   EXPECT_EQ(backBufferPixel(11, 10), kWhite);
   EXPECT_EQ(backBufferPixel(10, 10), 0u);
   EXPECT_EQ(backBufferPixel(20, 11), 0x445566u);
-  EXPECT_EQ(backBufferPixel(22, 10), kWhite) << "the part is 2 pixels wide";
-  // Out of the source: refused.
-  EXPECT_EQ(kitSubGraphic(3, 0, 2, 2, whole), -1);
-  EXPECT_EQ(kitSubGraphic(0, 0, 0, 2, whole), -1);
-  EXPECT_EQ(kitDeleteGraphic(part), 0);
-  EXPECT_EQ(kitDrawGraphic(0, 0, part, 1), -1);
-  EXPECT_EQ(kitDrawGraphic(10, 10, whole, 1), 0) << "the sheet outlives its deleted part";
+  EXPECT_EQ(backBufferPixel(22, 10), kWhite) << "the rectangle is 2 pixels wide";
 }
 
 // The back buffer's pixels in (0, 0)-(width, height).
@@ -171,7 +159,7 @@ std::vector<std::uint32_t> screenArea(int width, int height) {
   return area;
 }
 
-TEST(Graphics, RectanglesOfAGraphicDrawAsThePartsCutFromIt) {
+TEST(Graphics, RectanglesOfAGraphicDrawAsTheirPixelsOnTheirOwn) {
   HeadlessProgram program;
   TempDir dir;
   Pixels sheet = solidPixels(7, 5, 0xFF000000);
@@ -192,7 +180,14 @@ TEST(Graphics, RectanglesOfAGraphicDrawAsThePartsCutFromIt) {
       {0, 3, 2, 2, -3, -2, 8, 7},   {6, 4, 1, 1, 1, 1, 4, 4},   {1, 2, 4, 3, 5, 5, 5, 9},
   };
   for (const Case& c : cases) {
-    const int part = kitSubGraphic(c.x, c.y, c.width, c.height, whole);
+    // The rectangle's pixels as a file of their own, made under the same transparent colour.
+    Pixels piece = solidPixels(c.width, c.height, 0);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) piece.argb[static_cast<size_t>(y * c.width + x)] = sheet.at(c.x + x, c.y + y);
+    writePng(dir.file("part.png"), piece);
+    kitSetTransparentColor(0x11, 0x22, 0x33);
+    const int part = kitLoadGraphic(dir.file("part.png").c_str());
+    kitSetTransparentColor(0, 0, 0);
     ASSERT_GT(part, 0);
     for (int transparent : {0, 1}) {
       for (int weight : {255, 150}) {
@@ -220,7 +215,7 @@ TEST(Graphics, RectanglesOfAGraphicDrawAsThePartsCutFromIt) {
     }
     kitDeleteGraphic(part);
   }
-  // A rectangle not wholly inside the graphic is refused, as a part would be.
+  // A rectangle not wholly inside the graphic is refused.
   EXPECT_EQ(kitDrawGraphicRect(0, 0, 6, 0, 2, 1, whole, 1), -1);
   EXPECT_EQ(kitDrawGraphicRect(0, 0, -1, 0, 2, 1, whole, 1), -1);
   EXPECT_EQ(kitDrawGraphicRect(0, 0, 0, 0, 0, 1, whole, 1), -1);
