@@ -16,10 +16,22 @@ enum class GridGuessProblem {
   NotCuttable,       // a grid of more cells across or down than the program cuts
 };
 
+// At most this many grids are offered for one sheet, best first.
+constexpr int kMaxGridCandidates = 3;
+
 struct GridGuess {
   GridGuessProblem problem = GridGuessProblem::None;
-  GridGeometry geometry;  // set when problem is None
+  GridGeometry geometry;  // the best grid, set when problem is None
+  // Grids that explain the sheet nearly as well, next best first: a frame
+  // and its half, square frames and their double.
+  GridGeometry alternatives[kMaxGridCandidates - 1];
+  int alternativeCount = 0;
+
   bool found() const { return problem == GridGuessProblem::None; }
+  // The best and the alternatives: 0 when nothing was found.
+  int candidateCount() const { return found() ? 1 + alternativeCount : 0; }
+  // Candidate i, 0 the best.
+  const GridGeometry& candidate(int i) const { return i == 0 ? geometry : alternatives[i - 1]; }
 };
 
 // Pixels as the kit hands them out: 0xAARRGGBB, rows from the top, stride

@@ -5,12 +5,19 @@
 GridGuess guessSheetGrid(const ImageEntry& sheet, std::optional<KitColor> pickedTransparent) {
   GuessPixels image{nullptr, sheet.sizeX, sheet.sizeY, 0};
   if (kitGraphicView(sheet.handle, &image.pixels, &image.stride, nullptr) != 0) image.pixels = nullptr;
-  GridGuess guess = guessGrid(image, pickedTransparent);
-  const GridGeometry& grid = guess.geometry;
-  if (guess.found() &&
-      (!cutsWholeCells(grid, sheet.sizeX, sheet.sizeY) || grid.cols > kMaxSplit || grid.rows > kMaxSplit)) {
-    guess.problem = GridGuessProblem::NotCuttable;
+  const GridGuess read = guessGrid(image, pickedTransparent);
+  if (!read.found()) return read;
+  // The candidates the program can cut, in their order.
+  GridGuess guess;
+  int kept = 0;
+  for (int i = 0; i < read.candidateCount(); ++i) {
+    const GridGeometry& grid = read.candidate(i);
+    if (!cutsWholeCells(grid, sheet.sizeX, sheet.sizeY) || grid.cols > kMaxSplit || grid.rows > kMaxSplit) continue;
+    (kept == 0 ? guess.geometry : guess.alternatives[kept - 1]) = grid;
+    ++kept;
   }
+  if (kept == 0) guess.problem = GridGuessProblem::NotCuttable;
+  guess.alternativeCount = kept > 0 ? kept - 1 : 0;
   return guess;
 }
 

@@ -1,6 +1,7 @@
 // The grid guessed from the loaded sheet: the pixels of its graphic, read in
 // place, with the transparent colour when the user picked one. A grid is only
-// given when the program can cut it: whole cells, at most 999 across and down.
+// offered when the program can cut it: whole cells, at most 999 across and
+// down; the first such candidate is the best.
 #pragma once
 
 #include <optional>
