@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     const double start = nowMs();
     const GridGuess guess = guessSheetGrid(*app.sheet, std::nullopt);
     times.push_back(nowMs() - start);
+    const std::string problem = gridGuessProblemText(guess, *app.sheet);
     releaseExportSource();
     const bool right = guess.found() && guess.geometry == declared;
     bool offered = false;
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "miss%s %s %s: declared %s, guessed %s\n", offered ? " (offered)" : "", kind.c_str(),
                    path.c_str(),
                    describe(declared).c_str(),
-                   guess.found() ? describe(guess.geometry).c_str() : gridGuessProblemText(guess.problem));
+                   guess.found() ? describe(guess.geometry).c_str() : problem.c_str());
     }
   }
   if (all.sheets == 0) {

@@ -25,9 +25,10 @@ int runGuess(const char* sheet, bool candidates) {
     return 1;
   }
   const GridGuess guess = guessSheetGrid(*app.sheet, std::nullopt);
+  const std::string problem = gridGuessProblemText(guess, *app.sheet);
   releaseExportSource();
   if (!guess.found()) {
-    std::fprintf(stderr, "kavrin: %s: %s\n", sheet, gridGuessProblemText(guess.problem));
+    std::fprintf(stderr, "kavrin: %s: %s\n", sheet, problem.c_str());
     return 1;
   }
   const int shown = candidates ? guess.candidateCount() : 1;

@@ -432,7 +432,7 @@ bool gridFits(const CheckedEntry& entry) {
   grid.cols = std::atoi(entry.row.colsText);
   grid.rows = std::atoi(entry.row.rowsText);
   return entry.grid.readable &&
-         cutsWholeCells(grid, std::atoi(entry.row.sizeXText), std::atoi(entry.row.sizeYText));
+         cutProblem(grid, std::atoi(entry.row.sizeXText), std::atoi(entry.row.sizeYText)) == CutProblem::None;
 }
 
 int readCheckedEntry(ListReader& reader, CheckedEntry& entry, int** flags) {

@@ -7,13 +7,14 @@
 #include <optional>
 
 #include "sheet/grid_geometry.h"
+#include "sheet/grid_rules.h"
 
 // Why no grid was guessed.
 enum class GridGuessProblem {
   None,
   NothingDrawn,      // every pixel is background
   NoRepeatingCells,  // one picture, or nothing that repeats across or down
-  NotCuttable,       // a grid of more cells across or down than the program cuts
+  NotCuttable,       // a grid the program cannot cut (GridGuess::cut says why)
 };
 
 // At most this many grids are offered for one sheet, best first.
@@ -21,6 +22,7 @@ constexpr int kMaxGridCandidates = 3;
 
 struct GridGuess {
   GridGuessProblem problem = GridGuessProblem::None;
+  CutProblem cut = CutProblem::None;  // when NotCuttable: why the best grid the pixels show cannot be cut
   GridGeometry geometry;  // the best grid, set when problem is None
   // Grids that explain the sheet nearly as well, next best first: a frame
   // and its half, square frames and their double.

@@ -5,11 +5,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "app/app_state.h"
 #include "kit/kit.h"
 #include "sheet/grid_guess.h"
 
 GridGuess guessSheetGrid(const ImageEntry& sheet, std::optional<KitColor> pickedTransparent);
-// Why no grid was guessed, as one line for a message.
-const char* gridGuessProblemText(GridGuessProblem problem);
+// Why no grid was guessed from the sheet, as one line for a message.
+std::string gridGuessProblemText(const GridGuess& guess, const ImageEntry& sheet);

@@ -293,7 +293,8 @@ void splitScreenLogic() {
   const bool clicked = buttonClicked(text(6), app.anchorX, 380, 3) != 0;
   // Whole cells of at least 2 x 2 pixels (the counts are at least 1 here: the
   // press of a click lies outside the fields).
-  const bool wholeCells = clicked && cutsWholeCells(currentGrid(), app.sheet->sizeX, app.sheet->sizeY);
+  const bool wholeCells =
+      clicked && cutProblem(currentGrid(), app.sheet->sizeX, app.sheet->sizeY) == CutProblem::None;
   if (wholeCells || app.setupLoadState == ApplyingSetup) takeNext();
 }
 

@@ -105,6 +105,7 @@ TEST(Guess, SaysWhyThereIsNoGridAndExitsOne) {
   writePng(dir.file("blank.png"), solidPixels(64, 64, 0x00000000));
   writePng(dir.file("one.png"), tileSheet(1, 1, 50, 40, 5, 0));
   writeFile(dir.file("text.png"), "not an image\n");
+  writePng(dir.file("fine.png"), tileSheet(1025, 1, 3, 6, 0, 1));
   struct Case {
     const char* file;
     const char* says;
@@ -112,6 +113,7 @@ TEST(Guess, SaysWhyThereIsNoGridAndExitsOne) {
       {"blank.png", "kavrin: blank.png: no grid: every pixel is background"},
       {"one.png", "kavrin: one.png: no grid is clear: nothing repeats across or down"},
       {"text.png", "kavrin: text.png: not an image Kavrin loads"},
+      {"fine.png", "kavrin: fine.png: the grid it shows cannot be cut: the sheet is split 1 to 999 cells across"},
       {"missing.png", "kavrin: cannot read missing.png"},
   };
   for (const Case& c : cases) {

@@ -78,7 +78,8 @@ void drawFullFrame(Sheet& sheet, int left, int top, int width, int height, int f
 // A small noise of its own for each tile: neighbouring pixels and tiles share
 // nothing, as in a tileset of unlike pictures.
 std::uint32_t noise(int x, int y, int index) {
-  std::uint32_t h = static_cast<std::uint32_t>(x * 374761393 + y * 668265263 + index * 2147483647);
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                    static_cast<std::uint32_t>(index) * 2147483647u;
   h = (h ^ (h >> 13)) * 1274126177u;
   return h ^ (h >> 16);
 }
