@@ -128,6 +128,7 @@ int loadScreenTexts() {
       {&fixedTexts.speedTenths, "%d フレーム = %d ms (%d.%d コマ/秒)", "%d frames = %d ms (%d.%d a second)"},
       {&fixedTexts.speedOneFrame, "%d フレーム = %d ms (%d コマ/秒)", "%d frame = %d ms (%d a second)"},
       {&fixedTexts.pausedEntry, "%d / %d  (%d,%d)", nullptr},
+      {&fixedTexts.shownCandidate, "%d/%d", nullptr},
   };
   sources.insert(sources.end(), std::begin(fixed), std::end(fixed));
   const bool english = spokenLanguage == Language::English;

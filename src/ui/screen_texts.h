@@ -53,6 +53,7 @@ struct FixedTexts {
   const char* speedTenths;
   const char* speedOneFrame;  // as speedWhole, at one frame a cell
   const char* pausedEntry;  // "3 / 8  (2,1)": entry, entries, cell across and down
+  const char* shownCandidate;  // "1/2": the guessed grid shown, of how many
 };
 extern FixedTexts fixedTexts;
 
