@@ -61,6 +61,61 @@ Background backgroundOf(const GuessPixels& image, std::optional<std::uint32_t> t
   return {};
 }
 
+// Whether pixel is background.
+bool isBackground(std::uint32_t pixel, const Background& background) {
+  return (pixel >> 24) == 0 || (pixel & background.mask) == background.value;
+}
+
+// The colour of grid lines drawn between cells: an opaque colour, not the
+// background, that fills at least two lines one pixel thick (the lines on
+// either side of each are not wholly that colour) across or down. Looking
+// stops at a row's first pixel of another colour, and for the columns at
+// the first row where none is still of one colour, so a sheet without such
+// lines costs little.
+std::optional<std::uint32_t> gridLineColour(const GuessPixels& image, const Background& background) {
+  const auto row = [&](int y) { return image.pixels + static_cast<size_t>(y) * image.stride; };
+  const auto lineColour = [&](std::uint32_t first) {
+    return (first >> 24) == 0xFF && !isBackground(first, background) ? std::optional<std::uint32_t>(first)
+                                                                      : std::nullopt;
+  };
+  // [i]: the colour that wholly fills line i, when it could be a grid line's.
+  std::vector<std::optional<std::uint32_t>> rows(image.height), columns(image.width);
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint32_t* pixels = row(y);
+    if (std::all_of(pixels, pixels + image.width, [&](std::uint32_t p) { return p == pixels[0]; })) {
+      rows[y] = lineColour(pixels[0]);
+    }
+  }
+  // The columns still wholly of their first pixel's colour, row by row.
+  std::vector<int> uniformColumns;
+  for (int x = 0; x < image.width; ++x) {
+    if ((columns[x] = lineColour(row(0)[x]))) uniformColumns.push_back(x);
+  }
+  for (int y = 1; y < image.height && !uniformColumns.empty(); ++y) {
+    const std::uint32_t* pixels = row(y);
+    const auto broken = std::remove_if(uniformColumns.begin(), uniformColumns.end(),
+                                       [&](int x) { return pixels[x] != *columns[x]; });
+    for (auto it = broken; it != uniformColumns.end(); ++it) columns[*it].reset();
+    uniformColumns.erase(broken, uniformColumns.end());
+  }
+  const auto thinLineColour = [](const std::vector<std::optional<std::uint32_t>>& uniform) {
+    const int lines = static_cast<int>(uniform.size());
+    std::optional<std::uint32_t> colour;
+    int thin = 0;
+    for (int i = 0; i < lines; ++i) {
+      if (!uniform[i] || (i > 0 && uniform[i - 1] == uniform[i]) || (i + 1 < lines && uniform[i + 1] == uniform[i])) {
+        continue;
+      }
+      if (colour && *colour != *uniform[i]) return std::optional<std::uint32_t>();  // several colours: a picture's
+      colour = uniform[i];
+      ++thin;
+    }
+    return thin >= 2 ? colour : std::nullopt;
+  };
+  if (const std::optional<std::uint32_t> colour = thinLineColour(rows)) return colour;
+  return thinLineColour(columns);
+}
+
 // What one pass over the pixels leaves for one axis, line by line: the
 // columns for the axis across, the rows for the axis down.
 struct AxisProfile {
@@ -564,7 +619,10 @@ GridGuess guessGrid(const GuessPixels& image, std::optional<std::uint32_t> trans
   }
   AxisProfile columns(image.width, image.height);
   AxisProfile rows(image.height, image.width);
-  readProfiles(image, backgroundOf(image, transparent), columns, rows);
+  Background background = backgroundOf(image, transparent);
+  // Grid lines of one colour between the cells are background too.
+  if (const std::optional<std::uint32_t> lines = gridLineColour(image, background)) background = {0xFFFFFFFFu, *lines};
+  readProfiles(image, background, columns, rows);
   if (std::all_of(rows.drawn.begin(), rows.drawn.end(), [](std::uint32_t d) { return d == 0; })) {
     guess.problem = GridGuessProblem::NothingDrawn;
     return guess;

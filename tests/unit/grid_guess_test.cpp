@@ -175,7 +175,12 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
       for (int x = 0; x < 14; ++x) noiseStrip.set(i * 14 + x, y, 0xFF000000u | noise(x, y, i));
     }
   }
+  // Opaque tiles with grey lines 1 pixel thick between them, none round the
+  // sheet: the corners are the tiles' own.
+  const GridGeometry lined{4, 3, 16, 16, 0, 0, 1, 1};
   const GuessCase cases[] = {
+      {"grid lines of one colour between opaque tiles", gridSheet(lined, 0, 12, opaque(128, 128, 128), kTiles),
+       std::nullopt, lined},
       {"walkers edge to edge, a stray pixel at a cut", gridSheet(walkers, 0, 18, kClear, kWalkers), std::nullopt,
        walkers},
       {"unlike tiles edge to edge: square down as across", gridSheet(unlikeTiles, 0, 56, kClear, kUnlikeTiles),
