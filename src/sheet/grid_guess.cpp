@@ -37,6 +37,9 @@ constexpr double kNearBestShare = 0.5;
 // most this share of what neighbouring frames do.
 constexpr double kPairsAlikeShare = 0.05;
 
+// Grid lines between cells are at most this many pixels thick.
+constexpr int kGridLineWidest = 4;
+
 // A strip where nothing repeats is read as square frames from this many on.
 constexpr int kStripFrames = 3;
 
@@ -67,8 +70,9 @@ bool isBackground(std::uint32_t pixel, const Background& background) {
 }
 
 // The colour of grid lines drawn between cells: an opaque colour, not the
-// background, that fills at least two lines one pixel thick (the lines on
-// either side of each are not wholly that colour) across or down. Looking
+// background, that fills at least two runs of at most kGridLineWidest lines
+// (the lines on either side of a run are not wholly that colour) across or
+// down. Looking
 // stops at a row's first pixel of another colour, and for the columns at
 // the first row where none is still of one colour, so a sheet without such
 // lines costs little.
@@ -82,8 +86,9 @@ std::optional<std::uint32_t> gridLineColour(const GuessPixels& image, const Back
   std::vector<std::optional<std::uint32_t>> rows(image.height), columns(image.width);
   for (int y = 0; y < image.height; ++y) {
     const std::uint32_t* pixels = row(y);
-    if (std::all_of(pixels, pixels + image.width, [&](std::uint32_t p) { return p == pixels[0]; })) {
-      rows[y] = lineColour(pixels[0]);
+    rows[y] = lineColour(pixels[0]);
+    if (rows[y] && !std::all_of(pixels, pixels + image.width, [&](std::uint32_t p) { return p == pixels[0]; })) {
+      rows[y].reset();
     }
   }
   // The columns still wholly of their first pixel's colour, row by row.
@@ -102,13 +107,15 @@ std::optional<std::uint32_t> gridLineColour(const GuessPixels& image, const Back
     const int lines = static_cast<int>(uniform.size());
     std::optional<std::uint32_t> colour;
     int thin = 0;
-    for (int i = 0; i < lines; ++i) {
-      if (!uniform[i] || (i > 0 && uniform[i - 1] == uniform[i]) || (i + 1 < lines && uniform[i + 1] == uniform[i])) {
-        continue;
+    for (int i = 0; i < lines;) {
+      int end = i + 1;
+      while (uniform[i] && end < lines && uniform[end] == uniform[i]) ++end;
+      if (uniform[i] && end - i <= kGridLineWidest) {
+        if (colour && *colour != *uniform[i]) return std::optional<std::uint32_t>();  // several colours: a picture's
+        colour = uniform[i];
+        ++thin;
       }
-      if (colour && *colour != *uniform[i]) return std::optional<std::uint32_t>();  // several colours: a picture's
-      colour = uniform[i];
-      ++thin;
+      i = end;
     }
     return thin >= 2 ? colour : std::nullopt;
   };
@@ -541,10 +548,10 @@ class AxisReader {
       if (AxisCells cells = tryCells(0, 0, n / pitch, kEdgeToEdge); cells.count) return cells;
     }
     // A margin narrower than the gap is the background around drawings that
-    // do not reach their cells' sides, not a gap.
+    // do not reach their cells' sides, not a gap, unless they do reach them.
     for (int gap = widestGap; gap >= 1; --gap) {
       AxisCells cells = equalMargins(gap, kGapsInEqualMargins);
-      if (cells.count && (cells.offset == 0 || cells.offset >= gap)) return cells;
+      if (cells.count && (cells.offset == 0 || cells.offset >= gap || drawingsReachTheSides(cells))) return cells;
     }
     for (int gap = widestGap; gap >= 1; --gap) {
       for (int offset : {0, gap}) {
@@ -554,6 +561,17 @@ class AxisReader {
     }
     if (AxisCells cells = tryCells(0, 0, n / pitch, kEdgeToEdgeWithLinesOver); cells.count) return cells;
     return equalMargins(0, kEdgeToEdgeInMargins);
+  }
+
+  // Whether every cell's drawing reaches both its sides: its first and last
+  // lines are drawn, as tiles fill their cells.
+  bool drawingsReachTheSides(const AxisCells& cells) const {
+    const int pitch = cells.cell + cells.gap;
+    for (int k = 0; k < cells.count; ++k) {
+      const int from = cells.offset + k * pitch;
+      if (linesEmpty(from, from + 1) || linesEmpty(from + cells.cell - 1, from + cells.cell)) return false;
+    }
+    return true;
   }
 
   bool cutsCrossNothing(const AxisCells& cells) const {

@@ -178,7 +178,23 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
   // Opaque tiles with grey lines 1 pixel thick between them, none round the
   // sheet: the corners are the tiles' own.
   const GridGeometry lined{4, 3, 16, 16, 0, 0, 1, 1};
+  // Margins that differ from the gaps, tiles reaching their cells' sides.
+  const GridGeometry narrowMargin{4, 3, 20, 16, 2, 2, 3, 3};
+  const GridGeometry noMarginWideGap{4, 3, 20, 16, 0, 0, 3, 3};
+  // Very small frames apart, a column of square frames that touch, and a
+  // narrow strip of frames apart.
+  const GridGeometry tiny{8, 1, 3, 3, 0, 0, 1, 0};
+  Sheet column(16, 256, kClear);
+  for (int i = 0; i < 16; ++i) drawFigure(column, 0, i * 16, 16, 16, i, kTouching);
+  Sheet narrowStrip(15 * 15, 14, kClear);
+  for (int i = 0; i < 15; ++i) drawFigure(narrowStrip, i * 15, 0, 15, 14, i, kApart);
   const GuessCase cases[] = {
+      {"a margin narrower than the gaps", gridSheet(narrowMargin, 2, 12, kClear, kTiles), std::nullopt, narrowMargin},
+      {"no margin and wide gaps of a flat colour", gridSheet(noMarginWideGap, 0, 12, navy, kTiles), std::nullopt,
+       noMarginWideGap},
+      {"frames of 3 x 3", gridSheet(tiny, 0, 8, kClear, kTiles), std::nullopt, tiny},
+      {"a column of square frames", column, std::nullopt, GridGeometry{1, 16, 16, 16, 0, 0, 0, 0}},
+      {"a narrow strip of frames", narrowStrip, std::nullopt, GridGeometry{15, 1, 15, 14, 0, 0, 0, 0}},
       {"grid lines of one colour between opaque tiles", gridSheet(lined, 0, 12, opaque(128, 128, 128), kTiles),
        std::nullopt, lined},
       {"walkers edge to edge, a stray pixel at a cut", gridSheet(walkers, 0, 18, kClear, kWalkers), std::nullopt,
