@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     case RunForm::Export:
       return runExport(line.exportArguments);
     case RunForm::Guess:
-      return runGuess(line.guessSheet);
+      return runGuess(line.guessSheet, line.guessCandidates);
     case RunForm::Replay:
       chooseScreenLanguage(line);
       if (line.follow) startFollowing(followOptions(line.form));

@@ -7,6 +7,7 @@
 
 #include "app/follow_state.h"
 #include "kit/kit.h"
+#include "sheet/grid_guess.h"
 #include "sheet/grid_rules.h"
 
 enum ScreenId : int {
@@ -209,6 +210,12 @@ struct AppState {
   int gapY = 0;
   GridLead gridLead = CountsLead;
   int noGridFound = 0;  // 1 while the split screen says that the last guess found no grid
+  // The grids the split screen's last guess offered, best first, and the one
+  // shown (from 0): while the grid is still that one, the guess button shows
+  // the next. Forgotten when the screen is left.
+  GridGeometry guessCandidates[kMaxGridCandidates] = {};
+  int guessCandidateCount = 0;
+  int shownCandidate = 0;
   int typedDigit = -1;
   ActiveField activeField = NoField;
   int editing = 0;

@@ -24,7 +24,7 @@ const char kExportSynopsis[] =
     "              [--frames-per-cell N] [--name NAME] [--once] [--pingpong]\n"
     "              --grid also with [--cell WxH] [--offset X,Y] [--gap X,Y]; --order all;\n"
     "              --guess in place of --grid and its options\n";
-const char kGuessSynopsis[] = "kavrin --guess SHEET\n";
+const char kGuessSynopsis[] = "kavrin --guess SHEET [--candidates]\n";
 const char kInformationSynopsis[] = "kavrin --help | --version\n";
 const char* const kSynopses[] = {kWindowSynopsis, kReplaySynopsis, kExportSynopsis, kGuessSynopsis,
                                  kInformationSynopsis};
@@ -70,6 +70,8 @@ const char kOptionsHelp[] =
     "  --guess SHEET      print the grid read from SHEET's pixels as one JSON line\n"
     "                     (cols, rows, cellWidth, cellHeight, offsetX, offsetY,\n"
     "                     gapX, gapY), or say on standard error why none is clear\n"
+    "    --candidates     up to three grids that explain SHEET, best first, a line\n"
+    "                     each\n"
     "  --lang ja|en|auto  the screens in Japanese or English, or (auto) in the\n"
     "                     language of LANGUAGE, LC_ALL, LC_MESSAGES or LANG; the\n"
     "                     window takes auto by default, the other forms ja\n"
@@ -152,6 +154,7 @@ const Option kOptions[] = {
     {"--scale", kProgramGrammar, true, setWindowScale, "--scale takes a whole number from 1 to 16"},
     {"--replay", kProgramGrammar, true, setReplayScript, "--replay needs a SCRIPT"},
     {"--guess", kProgramGrammar, true, setGuessSheet, "--guess needs a SHEET"},
+    {"--candidates", kProgramGrammar, false, setFlag<&CommandLine::guessCandidates>, nullptr},
     {"--setup", kExportGrammar, true, keepExportValue<&ExportArguments::setup>, nullptr},
     {"--grid", kExportGrammar, true, keepExportValue<&ExportArguments::grid>, nullptr},
     {"--order", kExportGrammar, true, keepExportValue<&ExportArguments::order>, nullptr},
@@ -209,6 +212,7 @@ Status checkProgramLine(CommandLine& line, int) {
   if (line.guessSheet && (line.replayScript || line.image || line.windowScale != 0 || line.follow)) {
     return Status::failure("--guess takes no IMAGE, --replay, --scale or --follow");
   }
+  if (line.guessCandidates && !line.guessSheet) return Status::failure("--candidates goes with --guess SHEET");
   line.form = line.help           ? RunForm::Help
               : line.version      ? RunForm::Version
               : line.guessSheet   ? RunForm::Guess

@@ -2,7 +2,8 @@
 //   kavrin [--scale N] [--follow] [IMAGE]     the window, with IMAGE as if dropped on it
 //   kavrin [--follow] --replay SCRIPT         headless, with input from a replay script
 //   kavrin --export OUT SHEET ...             the animation written without a window
-//   kavrin --guess SHEET                      the grid read from the sheet, one JSON line
+//   kavrin --guess SHEET [--candidates]       the grid read from the sheet, one JSON line
+//                                             (--candidates: up to three, best first)
 //   kavrin --help | --version
 // One parser reads them all against one table of options, and one usage text
 // names them all.
@@ -47,6 +48,7 @@ struct CommandLine {
   int windowScale = 0;  // 0: the largest that fits
   const char* replayScript = nullptr;
   const char* guessSheet = nullptr;
+  bool guessCandidates = false;  // --guess prints every candidate, best first
   const char* image = nullptr;
   // --lang, which every form takes; unset, the window follows the user's
   // locale and the other forms speak Japanese.

@@ -61,18 +61,10 @@ Status useSavedSetup(int k) {
 Status useGrid(const GridRequest& request, const OrderRequest& order) {
   GridGeometry grid = request.geometry;
   const int cols = grid.cols, rows = grid.rows;
-  if (cols < 1 || rows < 1 || cols > kMaxSplit || rows > kMaxSplit) {
-    return Status::failure(request.written + ": the sheet is split 1 to " + std::to_string(kMaxSplit) +
-                           " cells across and down");
-  }
   const int sizeX = app.sheet->sizeX, sizeY = app.sheet->sizeY;
   if (!request.sizeGiven) grid = keptInStep(grid, CountsLead, sizeX, sizeY);
-  if (grid.cellWidth < 2 || grid.cellHeight < 2) {
-    return Status::failure(request.written + ": cells of the " + sizeText(sizeX, sizeY) +
-                           " sheet would be smaller than 2x2 pixels");
-  }
-  if (!cutsWholeCells(grid, sizeX, sizeY)) {
-    return Status::failure(request.written + ": the cells reach past the " + sizeText(sizeX, sizeY) + " sheet");
+  if (const CutProblem problem = cutProblem(grid, sizeX, sizeY); problem != CutProblem::None) {
+    return Status::failure(request.written + ": " + cutProblemText(problem, sizeX, sizeY));
   }
   const int cellTotal = cols * rows;
   for (int cell : order.cells) {
@@ -93,7 +85,7 @@ Status useGrid(const GridRequest& request, const OrderRequest& order) {
 
 Status useGuessedGrid(const OrderRequest& order, std::optional<std::uint32_t> transparent) {
   const GridGuess guess = guessSheetGrid(*app.sheet, transparent);
-  if (!guess.found()) return Status::failure(std::string("--guess: ") + gridGuessProblemText(guess.problem));
+  if (!guess.found()) return Status::failure("--guess: " + gridGuessProblemText(guess, *app.sheet));
   GridRequest request;
   request.geometry = guess.geometry;
   request.sizeGiven = true;

@@ -8,21 +8,30 @@
 #include "export/export_source.h"
 #include "sheet/sheet_grid_guess.h"
 
-int runGuess(const char* sheet) {
+namespace {
+
+void printGrid(const GridGeometry& g) {
+  const nlohmann::ordered_json line = {{"cols", g.cols},           {"rows", g.rows},       {"cellWidth", g.cellWidth},
+                                       {"cellHeight", g.cellHeight}, {"offsetX", g.offsetX}, {"offsetY", g.offsetY},
+                                       {"gapX", g.gapX},           {"gapY", g.gapY}};
+  std::puts(line.dump().c_str());
+}
+
+}  // namespace
+
+int runGuess(const char* sheet, bool candidates) {
   if (const Status loaded = loadExportSheet(sheet); !loaded.ok()) {
     std::fprintf(stderr, "kavrin: %s\n", loaded.reason().c_str());
     return 1;
   }
   const GridGuess guess = guessSheetGrid(*app.sheet, std::nullopt);
+  const std::string problem = gridGuessProblemText(guess, *app.sheet);
   releaseExportSource();
   if (!guess.found()) {
-    std::fprintf(stderr, "kavrin: %s: %s\n", sheet, gridGuessProblemText(guess.problem));
+    std::fprintf(stderr, "kavrin: %s: %s\n", sheet, problem.c_str());
     return 1;
   }
-  const GridGeometry& g = guess.geometry;
-  const nlohmann::ordered_json line = {{"cols", g.cols},           {"rows", g.rows},       {"cellWidth", g.cellWidth},
-                                       {"cellHeight", g.cellHeight}, {"offsetX", g.offsetX}, {"offsetY", g.offsetY},
-                                       {"gapX", g.gapX},           {"gapY", g.gapY}};
-  std::puts(line.dump().c_str());
+  const int shown = candidates ? guess.candidateCount() : 1;
+  for (int i = 0; i < shown; ++i) printGrid(guess.candidate(i));
   return 0;
 }

@@ -434,7 +434,7 @@ bool tailFits(const CheckedEntry& entry) {
   GridGeometry grid = entry.tail.parts.grid;
   grid.cols = std::atoi(entry.row.colsText);
   grid.rows = std::atoi(entry.row.rowsText);
-  return cutsWholeCells(grid, std::atoi(entry.row.sizeXText), std::atoi(entry.row.sizeYText));
+  return cutProblem(grid, std::atoi(entry.row.sizeXText), std::atoi(entry.row.sizeYText)) == CutProblem::None;
 }
 
 // Holds, when written, are one for every entry of the order.

@@ -15,6 +15,8 @@ constexpr int kMinPeriodicCell = 8;
 // A cut between two cells may cross drawn pixels in at most this share of the
 // line (1 in 256): a stray pixel of a weapon or a spark, not a frame cut in two.
 constexpr int kCrossingShare = 256;
+// ... or, on a small sheet, at most this many pixels: a stray pixel or two.
+constexpr std::uint32_t kCrossingPixels = 2;
 // A period repeats when the picture shifted by it differs from itself by at
 // most this share of what a shift by half of it does.
 constexpr double kHalfShiftShare = 0.6;
@@ -30,6 +32,16 @@ constexpr double kStrongRepeatShare = 0.5;
 // Gutters are read at the pitches that repeat within this share of the way
 // from the best-repeating one to what a shift by any amount does.
 constexpr double kNearBestShare = 0.5;
+
+// Cells go in pairs, two halves of one frame, when the halves differ by at
+// most this share of what neighbouring frames do.
+constexpr double kPairsAlikeShare = 0.05;
+
+// Grid lines between cells are at most this many pixels thick.
+constexpr int kGridLineWidest = 4;
+
+// A strip where nothing repeats is read as square frames from this many on.
+constexpr int kStripFrames = 3;
 
 // Which pixels are background: fully transparent ones, and those whose bits
 // under mask equal value (the picked colour, or the corners' colour).
@@ -50,6 +62,65 @@ Background backgroundOf(const GuessPixels& image, std::optional<std::uint32_t> t
     if (same >= 2) return {0xFFFFFFFFu, corners[i]};
   }
   return {};
+}
+
+// Whether pixel is background.
+bool isBackground(std::uint32_t pixel, const Background& background) {
+  return (pixel >> 24) == 0 || (pixel & background.mask) == background.value;
+}
+
+// The colour of grid lines drawn between cells: an opaque colour, not the
+// background, that fills at least two runs of at most kGridLineWidest lines
+// (the lines on either side of a run are not wholly that colour) across or
+// down. Looking
+// stops at a row's first pixel of another colour, and for the columns at
+// the first row where none is still of one colour, so a sheet without such
+// lines costs little.
+std::optional<std::uint32_t> gridLineColour(const GuessPixels& image, const Background& background) {
+  const auto row = [&](int y) { return image.pixels + static_cast<size_t>(y) * image.stride; };
+  const auto lineColour = [&](std::uint32_t first) {
+    return (first >> 24) == 0xFF && !isBackground(first, background) ? std::optional<std::uint32_t>(first)
+                                                                      : std::nullopt;
+  };
+  // [i]: the colour that wholly fills line i, when it could be a grid line's.
+  std::vector<std::optional<std::uint32_t>> rows(image.height), columns(image.width);
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint32_t* pixels = row(y);
+    rows[y] = lineColour(pixels[0]);
+    if (rows[y] && !std::all_of(pixels, pixels + image.width, [&](std::uint32_t p) { return p == pixels[0]; })) {
+      rows[y].reset();
+    }
+  }
+  // The columns still wholly of their first pixel's colour, row by row.
+  std::vector<int> uniformColumns;
+  for (int x = 0; x < image.width; ++x) {
+    if ((columns[x] = lineColour(row(0)[x]))) uniformColumns.push_back(x);
+  }
+  for (int y = 1; y < image.height && !uniformColumns.empty(); ++y) {
+    const std::uint32_t* pixels = row(y);
+    const auto broken = std::remove_if(uniformColumns.begin(), uniformColumns.end(),
+                                       [&](int x) { return pixels[x] != *columns[x]; });
+    for (auto it = broken; it != uniformColumns.end(); ++it) columns[*it].reset();
+    uniformColumns.erase(broken, uniformColumns.end());
+  }
+  const auto thinLineColour = [](const std::vector<std::optional<std::uint32_t>>& uniform) {
+    const int lines = static_cast<int>(uniform.size());
+    std::optional<std::uint32_t> colour;
+    int thin = 0;
+    for (int i = 0; i < lines;) {
+      int end = i + 1;
+      while (uniform[i] && end < lines && uniform[end] == uniform[i]) ++end;
+      if (uniform[i] && end - i <= kGridLineWidest) {
+        if (colour && *colour != *uniform[i]) return std::optional<std::uint32_t>();  // several colours: a picture's
+        colour = uniform[i];
+        ++thin;
+      }
+      i = end;
+    }
+    return thin >= 2 ? colour : std::nullopt;
+  };
+  if (const std::optional<std::uint32_t> colour = thinLineColour(rows)) return colour;
+  return thinLineColour(columns);
 }
 
 // What one pass over the pixels leaves for one axis, line by line: the
@@ -122,6 +193,44 @@ struct AxisCells {
   double periodDifference = 0;
 };
 
+// Whether the cells fill the length exactly, edge to edge or inside equal
+// margins: how sheets are laid out, so a cutting that leaves lines over at
+// the end is the second choice.
+bool fillsLength(const AxisCells& cells) {
+  return cells.layout == kEdgeToEdge || cells.layout == kGapsInEqualMargins || cells.layout == kEdgeToEdgeInMargins;
+}
+
+bool sameCells(const AxisCells& a, const AxisCells& b) {
+  return a.offset == b.offset && a.cell == b.cell && a.gap == b.gap && a.count == b.count;
+}
+
+// One axis read: the cutting that fits best, and up to two others that fit
+// nearly as well, next best first.
+struct AxisReading {
+  AxisCells best;
+  AxisCells others[kMaxGridCandidates - 1];
+  int otherCount = 0;
+
+  void offer(const AxisCells& cells) {
+    if (cells.count < 2 || otherCount == kMaxGridCandidates - 1 || sameCells(cells, best)) return;
+    for (int i = 0; i < otherCount; ++i) {
+      if (sameCells(cells, others[i])) return;
+    }
+    others[otherCount++] = cells;
+  }
+  // The best replaced by another reading, which goes first among the others.
+  void replaceBest(const AxisCells& cells) {
+    const AxisCells replaced = best;
+    best = cells;
+    AxisCells kept[kMaxGridCandidates - 1];
+    const int keptCount = otherCount;
+    std::copy(others, others + otherCount, kept);
+    otherCount = 0;
+    offer(replaced);
+    for (int i = 0; i < keptCount; ++i) offer(kept[i]);
+  }
+};
+
 // Reads one axis: which cuttings into equal cells its profile bears out.
 class AxisReader {
  public:
@@ -147,7 +256,61 @@ class AxisReader {
     if (measured) averageDifference_ /= measured;
   }
 
-  AxisCells read() const {
+  // The best cutting, then others: as many cells edge to edge; frames twice
+  // as long where the picture repeats markedly better at that length, or
+  // half as long where it repeats nearly as well (a frame that holds one
+  // picture twice).
+  AxisReading read() const {
+    AxisReading reading;
+    reading.best = readBest();
+    const AxisCells& best = reading.best;
+    const int n = p_.length;
+    // Whole frames before the repeats inside them.
+    if (pairsUp(best)) {
+      reading.replaceBest({best.offset, 2 * best.cell + best.gap, best.gap, best.count / 2, best.layout});
+    }
+    // As many cells edge to edge filling the length, where the best leaves a
+    // margin, gaps or lines over.
+    if (best.count >= 2 && best.layout != kEdgeToEdge && n % best.count == 0) {
+      const AxisCells filling{0, n / best.count, 0, best.count, kEdgeToEdge};
+      if (cellsWithDrawing(filling) >= 2) reading.offer(filling);
+    }
+    if (best.count >= 2 && best.gap == 0 && best.offset == 0) {
+      const double here = difference(best.cell);
+      if (best.count % 2 == 0 && best.count >= 4 && 2 * best.cell < n &&
+          difference(2 * best.cell) <= kHalfShiftShare * here) {
+        reading.offer({0, 2 * best.cell, 0, best.count / 2, best.layout});
+      }
+      const AxisCells half{0, best.cell / 2, 0, 2 * best.count, best.layout};
+      if (best.cell % 2 == 0 && half.cell >= kMinCell && kHalfShiftShare * difference(half.cell) <= here &&
+          cellsWithDrawing(half) >= 2) {
+        reading.offer(half);
+      }
+    }
+    return reading;
+  }
+
+  // Whether the cells go in alike pairs: each even cell is much more like
+  // the next than each odd one is, as the two halves of a frame that holds
+  // one picture twice are, while the frames change.
+  bool pairsUp(const AxisCells& cells) const {
+    if (cells.count < 4 || cells.count % 2 != 0) return false;
+    const int pitch = cells.cell + cells.gap;
+    double within = 0, between = 0;
+    for (int k = 0; k + 1 < cells.count; ++k) {
+      const int from = cells.offset + k * pitch;
+      double apart = 0;
+      for (int i = from; i < from + cells.cell; ++i) {
+        apart += std::abs(static_cast<double>(p_.drawn[i]) - p_.drawn[i + pitch]) +
+                 std::abs(static_cast<double>(p_.light[i]) - p_.light[i + pitch]) / 765;
+      }
+      (k % 2 == 0 ? within : between) += apart;
+    }
+    const int pairs = cells.count / 2, betweenPairs = cells.count / 2 - 1;
+    return between > 0 && within / pairs < kPairsAlikeShare * (between / betweenPairs);
+  }
+
+  AxisCells readBest() const {
     const int n = p_.length;
     if (drawnBefore_[n] == 0) return {0, n, 0, 1};
     std::vector<AxisCells> gutters(n + 1, AxisCells{0, 0, 0, 0});
@@ -177,7 +340,19 @@ class AxisReader {
     return divides || fitsBetter ? period : gutter;
   }
 
+
+
   bool linesEmpty(int from, int to) const { return drawnBefore_[to] == drawnBefore_[from]; }
+
+  // How many of the cells hold drawn pixels, wherever they lie.
+  int cellsWithDrawing(const AxisCells& cells) const {
+    int drawn = 0;
+    for (int k = 0; k < cells.count; ++k) {
+      const int from = cells.offset + k * (cells.cell + cells.gap);
+      drawn += !linesEmpty(from, from + cells.cell);
+    }
+    return drawn;
+  }
 
  private:
   // Pitches sampled for the average difference.
@@ -261,7 +436,9 @@ class AxisReader {
       const int drawn = drawnCells(cells);
       const double drifting = drift(cells);
       bool better = !chosen || drawn > chosenDrawn;
-      if (chosen && drawn == chosenDrawn) {
+      if (chosen && drawn == chosenDrawn && fillsLength(cells) != fillsLength(cuttings[chosen])) {
+        better = fillsLength(cells);
+      } else if (chosen && drawn == chosenDrawn) {
         if (std::abs(drifting - chosenDrift) >= kDriftTolerance) {
           better = drifting < chosenDrift;
         } else {
@@ -371,10 +548,10 @@ class AxisReader {
       if (AxisCells cells = tryCells(0, 0, n / pitch, kEdgeToEdge); cells.count) return cells;
     }
     // A margin narrower than the gap is the background around drawings that
-    // do not reach their cells' sides, not a gap.
+    // do not reach their cells' sides, not a gap, unless they do reach them.
     for (int gap = widestGap; gap >= 1; --gap) {
       AxisCells cells = equalMargins(gap, kGapsInEqualMargins);
-      if (cells.count && (cells.offset == 0 || cells.offset >= gap)) return cells;
+      if (cells.count && (cells.offset == 0 || cells.offset >= gap || drawingsReachTheSides(cells))) return cells;
     }
     for (int gap = widestGap; gap >= 1; --gap) {
       for (int offset : {0, gap}) {
@@ -386,11 +563,22 @@ class AxisReader {
     return equalMargins(0, kEdgeToEdgeInMargins);
   }
 
+  // Whether every cell's drawing reaches both its sides: its first and last
+  // lines are drawn, as tiles fill their cells.
+  bool drawingsReachTheSides(const AxisCells& cells) const {
+    const int pitch = cells.cell + cells.gap;
+    for (int k = 0; k < cells.count; ++k) {
+      const int from = cells.offset + k * pitch;
+      if (linesEmpty(from, from + 1) || linesEmpty(from + cells.cell - 1, from + cells.cell)) return false;
+    }
+    return true;
+  }
+
   bool cutsCrossNothing(const AxisCells& cells) const {
     if (cells.gap > 0) return true;
     for (int k = 1; k < cells.count; ++k) {
       const int cut = cells.offset + k * cells.cell;
-      if (static_cast<long long>(p_.joined[cut]) * kCrossingShare > p_.across) return false;
+      if (p_.joined[cut] > kCrossingPixels && static_cast<long long>(p_.joined[cut]) * kCrossingShare > p_.across) return false;
     }
     return true;
   }
@@ -429,6 +617,16 @@ AxisCells wholeLength(const AxisReader& reader, int length, int otherMargin) {
   return {0, length, 0, 1};
 }
 
+// Square cells of the given side along an axis where nothing repeats: the
+// frames of a strip, or tiles as wide as the other axis shows them, when the
+// length is a whole multiple of the side and at least `drawn` of them hold
+// a drawing. Else no cells (count 0).
+AxisCells squareCells(const AxisReader& reader, int length, int side, int drawn) {
+  if (side < kMinCell || length % side != 0 || length / side < 2) return {0, 0, 0, 0};
+  const AxisCells cells{0, side, 0, length / side, kEdgeToEdge};
+  return reader.cellsWithDrawing(cells) >= drawn ? cells : AxisCells{0, 0, 0, 0};
+}
+
 }  // namespace
 
 GridGuess guessGrid(const GuessPixels& image, std::optional<std::uint32_t> transparent) {
@@ -439,29 +637,73 @@ GridGuess guessGrid(const GuessPixels& image, std::optional<std::uint32_t> trans
   }
   AxisProfile columns(image.width, image.height);
   AxisProfile rows(image.height, image.width);
-  readProfiles(image, backgroundOf(image, transparent), columns, rows);
+  Background background = backgroundOf(image, transparent);
+  // Grid lines of one colour between the cells are background too.
+  if (const std::optional<std::uint32_t> lines = gridLineColour(image, background)) background = {0xFFFFFFFFu, *lines};
+  readProfiles(image, background, columns, rows);
   if (std::all_of(rows.drawn.begin(), rows.drawn.end(), [](std::uint32_t d) { return d == 0; })) {
     guess.problem = GridGuessProblem::NothingDrawn;
     return guess;
   }
   const AxisReader across(columns);
   const AxisReader down(rows);
-  AxisCells x = across.read();
-  AxisCells y = down.read();
+  AxisReading x = across.read();
+  AxisReading y = down.read();
   // Cells apart across are most often apart down too: a period down beside
-  // gutters across (or the other way round) must repeat markedly, or it is
-  // the texture of the drawings.
+  // gutters across (or the other way round) must repeat markedly, or fill the
+  // length exactly with cells at least half as long as the gutters' cells,
+  // or it is the texture of the drawings.
   auto weakBeside = [](const AxisCells& period, const AxisCells& gutters) {
-    return period.periodDifference > kStrongRepeatShare && gutters.count > 1 && gutters.periodDifference == 0;
+    const bool framesLike = fillsLength(period) && 2 * period.cell >= gutters.cell;
+    return period.periodDifference > kStrongRepeatShare && !framesLike && gutters.count > 1 &&
+           gutters.periodDifference == 0;
   };
-  if (weakBeside(y, x)) y.count = 1;
-  if (weakBeside(x, y)) x.count = 1;
-  if (x.count == 1 && y.count == 1) {
+  if (weakBeside(y.best, x.best)) y.replaceBest({0, image.height, 0, 1});
+  if (weakBeside(x.best, y.best)) x.replaceBest({0, image.width, 0, 1});
+  // Cells found edge to edge along one axis, and along the other none, or
+  // none that fill its length: square ones along the other when its length
+  // is a multiple of their side.
+  auto edgeToEdge = [](const AxisCells& cells) { return cells.count > 1 && cells.offset == 0 && cells.gap == 0; };
+  auto unsure = [](const AxisCells& cells) {
+    return cells.count == 1 || (cells.gap == 0 && !fillsLength(cells));
+  };
+  if (unsure(y.best) && edgeToEdge(x.best)) {
+    if (AxisCells square = squareCells(down, image.height, x.best.cell, 2); square.count) y.replaceBest(square);
+  } else if (unsure(x.best) && edgeToEdge(y.best)) {
+    if (AxisCells square = squareCells(across, image.width, y.best.cell, 2); square.count) x.replaceBest(square);
+  }
+  // Nothing repeats: a strip at least three times as long as it is wide,
+  // every frame drawn, is square frames that touch.
+  if (x.best.count == 1 && y.best.count == 1) {
+    if (AxisCells strip = squareCells(across, image.width, image.height, image.width / std::max(1, image.height));
+        image.width >= kStripFrames * image.height && strip.count) {
+      x.replaceBest(strip);
+    } else if (AxisCells column = squareCells(down, image.height, image.width, image.height / std::max(1, image.width));
+               image.height >= kStripFrames * image.width && column.count) {
+      y.replaceBest(column);
+    }
+  }
+  if (x.best.count == 1 && y.best.count == 1) {
     guess.problem = GridGuessProblem::NoRepeatingCells;
     return guess;
   }
-  if (x.count == 1) x = wholeLength(across, image.width, y.offset);
-  if (y.count == 1) y = wholeLength(down, image.height, x.offset);
-  guess.geometry = GridGeometry{x.count, y.count, x.cell, y.cell, x.offset, y.offset, x.gap, y.gap};
+  // The grid of a reading across and one down; a single cell along an axis
+  // lies inside the other's margin where that is empty.
+  auto grid = [&](AxisCells a, AxisCells b) {
+    if (a.count == 1) a = wholeLength(across, image.width, b.offset);
+    if (b.count == 1) b = wholeLength(down, image.height, a.offset);
+    return GridGeometry{a.count, b.count, a.cell, b.cell, a.offset, b.offset, a.gap, b.gap};
+  };
+  guess.geometry = grid(x.best, y.best);
+  // The others, one axis changed at a time, the axes taking turns.
+  for (int i = 0; i < kMaxGridCandidates - 1; ++i) {
+    for (const GridGeometry& other : {i < x.otherCount ? grid(x.others[i], y.best) : guess.geometry,
+                                      i < y.otherCount ? grid(x.best, y.others[i]) : guess.geometry}) {
+      const bool known = other == guess.geometry ||
+                         std::find(guess.alternatives, guess.alternatives + guess.alternativeCount, other) !=
+                             guess.alternatives + guess.alternativeCount;
+      if (!known && guess.alternativeCount < kMaxGridCandidates - 1) guess.alternatives[guess.alternativeCount++] = other;
+    }
+  }
   return guess;
 }

@@ -7,19 +7,33 @@
 #include <optional>
 
 #include "sheet/grid_geometry.h"
+#include "sheet/grid_rules.h"
 
 // Why no grid was guessed.
 enum class GridGuessProblem {
   None,
   NothingDrawn,      // every pixel is background
   NoRepeatingCells,  // one picture, or nothing that repeats across or down
-  NotCuttable,       // a grid of more cells across or down than the program cuts
+  NotCuttable,       // a grid the program cannot cut (GridGuess::cut says why)
 };
+
+// At most this many grids are offered for one sheet, best first.
+constexpr int kMaxGridCandidates = 3;
 
 struct GridGuess {
   GridGuessProblem problem = GridGuessProblem::None;
-  GridGeometry geometry;  // set when problem is None
+  CutProblem cut = CutProblem::None;  // when NotCuttable: why the best grid the pixels show cannot be cut
+  GridGeometry geometry;  // the best grid, set when problem is None
+  // Grids that explain the sheet nearly as well, next best first: a frame
+  // and its half, square frames and their double.
+  GridGeometry alternatives[kMaxGridCandidates - 1];
+  int alternativeCount = 0;
+
   bool found() const { return problem == GridGuessProblem::None; }
+  // The best and the alternatives: 0 when nothing was found.
+  int candidateCount() const { return found() ? 1 + alternativeCount : 0; }
+  // Candidate i, 0 the best.
+  const GridGeometry& candidate(int i) const { return i == 0 ? geometry : alternatives[i - 1]; }
 };
 
 // Pixels as the kit hands them out: 0xAARRGGBB, rows from the top, stride

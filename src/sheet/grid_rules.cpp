@@ -18,9 +18,10 @@ int fittingCount(int length, int sheetLength, int offset, int gap) {
   return count < 1 ? 1 : count > kMaxSplit ? kMaxSplit : static_cast<int>(count);
 }
 
-// Whether count cells of length, after offset and with gap between, end inside the sheet length.
-bool fitsWhole(int count, int length, int offset, int gap, int sheetLength) {
-  if (count < 1 || length < 2 || offset < 0 || gap < 0) return false;
+// Whether count cells of length, after offset and with gap between, end
+// inside the sheet length (count at least 1, length, offset and gap from 0).
+bool endsInside(int count, int length, int offset, int gap, int sheetLength) {
+  if (offset < 0 || gap < 0) return false;
   const long long end = static_cast<long long>(offset) + static_cast<long long>(count) * length +
                         static_cast<long long>(count - 1) * gap;
   return end <= sheetLength;
@@ -46,9 +47,31 @@ CellRect cellRect(const GridGeometry& grid, int c, int r) {
           grid.cellWidth, grid.cellHeight};
 }
 
-bool cutsWholeCells(const GridGeometry& grid, int sheetWidth, int sheetHeight) {
-  return fitsWhole(grid.cols, grid.cellWidth, grid.offsetX, grid.gapX, sheetWidth) &&
-         fitsWhole(grid.rows, grid.cellHeight, grid.offsetY, grid.gapY, sheetHeight);
+CutProblem cutProblem(const GridGeometry& grid, int sheetWidth, int sheetHeight) {
+  if (grid.cols < 1 || grid.rows < 1 || grid.cols > kMaxSplit || grid.rows > kMaxSplit) {
+    return CutProblem::CountsOutOfRange;
+  }
+  if (grid.cellWidth < 2 || grid.cellHeight < 2) return CutProblem::UnderTwoPixels;
+  if (!endsInside(grid.cols, grid.cellWidth, grid.offsetX, grid.gapX, sheetWidth) ||
+      !endsInside(grid.rows, grid.cellHeight, grid.offsetY, grid.gapY, sheetHeight)) {
+    return CutProblem::PastTheSheet;
+  }
+  return CutProblem::None;
+}
+
+std::string cutProblemText(CutProblem problem, int sheetWidth, int sheetHeight) {
+  const std::string sheet = std::to_string(sheetWidth) + "x" + std::to_string(sheetHeight) + " sheet";
+  switch (problem) {
+    case CutProblem::CountsOutOfRange:
+      return "the sheet is split 1 to " + std::to_string(kMaxSplit) + " cells across and down";
+    case CutProblem::UnderTwoPixels:
+      return "cells of the " + sheet + " would be smaller than 2x2 pixels";
+    case CutProblem::PastTheSheet:
+      return "the cells reach past the " + sheet;
+    case CutProblem::None:
+      break;
+  }
+  return "";
 }
 
 GridGeometry keptInStep(GridGeometry grid, GridLead lead, int sheetWidth, int sheetHeight) {

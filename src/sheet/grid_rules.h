@@ -3,6 +3,8 @@
 // is edited.
 #pragma once
 
+#include <string>
+
 #include "sheet/grid_geometry.h"
 
 // Which of the two the user set last: the other follows it.
@@ -26,9 +28,20 @@ GridGeometry defaultGeometry(int cols, int rows, int sheetWidth, int sheetHeight
 bool isDefaultGeometry(const GridGeometry& grid, int sheetWidth, int sheetHeight);
 // Cell (c, r)'s rectangle on the sheet.
 CellRect cellRect(const GridGeometry& grid, int c, int r);
-// Whether the cells are whole on the sheet and at least 2 x 2 pixels: counts
-// from 1, offset and gap from 0, the last cell ending inside the sheet.
-bool cutsWholeCells(const GridGeometry& grid, int sheetWidth, int sheetHeight);
+// Why a grid cannot cut a sheet; None when it can.
+enum class CutProblem {
+  None,
+  CountsOutOfRange,  // a count under 1 or over 999
+  UnderTwoPixels,    // cells under 2 x 2 pixels
+  PastTheSheet,      // a negative offset or gap, or cells reaching past the sheet's edge
+};
+// The one rule for a cut the program makes: 1 to 999 cells across and down,
+// each at least 2 x 2 pixels, offset and gap from 0, the last cell ending
+// inside the sheet. The split screen, the export, a loaded geometry and the
+// guess all take it.
+CutProblem cutProblem(const GridGeometry& grid, int sheetWidth, int sheetHeight);
+// The problem as words for a message, naming the sheet's size.
+std::string cutProblemText(CutProblem problem, int sheetWidth, int sheetHeight);
 // The geometry with the follower recomputed from the leader. Counts lead: the
 // largest cell size the counts fit after the offset and the gaps (0 when a count
 // is 0 or none fits). Size leads: how many whole cells fit, 1 to 999 (0 while

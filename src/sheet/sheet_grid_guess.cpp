@@ -5,23 +5,33 @@
 GridGuess guessSheetGrid(const ImageEntry& sheet, std::optional<KitColor> pickedTransparent) {
   GuessPixels image{nullptr, sheet.sizeX, sheet.sizeY, 0};
   if (kitGraphicView(sheet.handle, &image.pixels, &image.stride, nullptr) != 0) image.pixels = nullptr;
-  GridGuess guess = guessGrid(image, pickedTransparent);
-  const GridGeometry& grid = guess.geometry;
-  if (guess.found() &&
-      (!cutsWholeCells(grid, sheet.sizeX, sheet.sizeY) || grid.cols > kMaxSplit || grid.rows > kMaxSplit)) {
-    guess.problem = GridGuessProblem::NotCuttable;
+  const GridGuess read = guessGrid(image, pickedTransparent);
+  if (!read.found()) return read;
+  // The candidates the program can cut, in their order.
+  GridGuess guess;
+  int kept = 0;
+  for (int i = 0; i < read.candidateCount(); ++i) {
+    const GridGeometry& grid = read.candidate(i);
+    const CutProblem problem = cutProblem(grid, sheet.sizeX, sheet.sizeY);
+    if (i == 0) guess.cut = problem;
+    if (problem != CutProblem::None) continue;
+    (kept == 0 ? guess.geometry : guess.alternatives[kept - 1]) = grid;
+    ++kept;
   }
+  if (kept == 0) guess.problem = GridGuessProblem::NotCuttable;
+  if (kept > 0) guess.cut = CutProblem::None;
+  guess.alternativeCount = kept > 0 ? kept - 1 : 0;
   return guess;
 }
 
-const char* gridGuessProblemText(GridGuessProblem problem) {
-  switch (problem) {
+std::string gridGuessProblemText(const GridGuess& guess, const ImageEntry& sheet) {
+  switch (guess.problem) {
     case GridGuessProblem::NothingDrawn:
       return "no grid: every pixel is background (transparent, or the colour of the corners)";
     case GridGuessProblem::NoRepeatingCells:
       return "no grid is clear: nothing repeats across or down";
     case GridGuessProblem::NotCuttable:
-      return "the grid it shows has more than 999 cells across or down";
+      return "the grid it shows cannot be cut: " + cutProblemText(guess.cut, sheet.sizeX, sheet.sizeY);
     case GridGuessProblem::None:
       break;
   }

@@ -28,6 +28,8 @@ constexpr int kSeparatorOffset = 54;
 constexpr int kGuessButtonY = 394;
 constexpr int kNoGridLineY = 420;
 constexpr int kGuessButtonId = 4;
+// Right of the guess button's text, past its box, which of several guessed grids is shown.
+constexpr int kCandidateShownGap = 15;
 
 const char* text(int column) { return ScreenTextTable[SplitScreen][column]; }
 
@@ -150,6 +152,7 @@ void takeNext() {
   app.activeField = NoField;
   app.editing = 0;
   app.noGridFound = 0;
+  app.guessCandidateCount = 0;
   if (app.setupLoadState == ApplyingSetup && app.loadedCellFlags) {
     const int count = cellCount();
     for (int i = 0; i < count && i < app.loadedCellFlagCount; ++i) app.cells[i].flag = app.loadedCellFlags[i];
@@ -227,21 +230,39 @@ void drawSplitGrid(const GridGeometry& grid, int left, int top, int right, int b
   drawGridBands(grid.rows, grid.cellHeight, grid.offsetY, grid.gapY, sizeY, down, horizontal);
 }
 
-// The grid read from the sheet's own pixels fills the fields, nothing
-// following the other until the next edit; with no clear grid a line says so
-// and nothing changes. The transparent colour counts as background once one
-// has been picked.
+// Whether the grid shown is the guess's candidate that the button last gave,
+// one of several.
+bool showingOneOfSeveral() {
+  return app.guessCandidateCount > 1 && currentGrid() == app.guessCandidates[app.shownCandidate];
+}
+
+// A grid the guess offered fills the fields, nothing following the other
+// until the next edit.
+void showCandidate(int index) {
+  app.shownCandidate = index;
+  setCurrentGrid(app.guessCandidates[index]);
+  app.gridLead = GridAsGiven;
+  app.activeField = NoField;
+  app.editing = 0;
+}
+
+// The grid read from the sheet's own pixels, the best of those it offers;
+// asked again while one of several is shown, the next of them, then the best
+// again. With no clear grid a line says so and nothing changes. The
+// transparent colour counts as background once one has been picked.
 void guessFromSheet() {
+  if (showingOneOfSeveral()) {
+    showCandidate((app.shownCandidate + 1) % app.guessCandidateCount);
+    return;
+  }
   const bool picked = app.pickedRed != 0 || app.pickedGreen != 0 || app.pickedBlue != 0;
   const std::optional<std::uint32_t> transparent =
       picked ? std::optional<std::uint32_t>(kitColor(app.pickedRed, app.pickedGreen, app.pickedBlue)) : std::nullopt;
   const GridGuess guess = guessSheetGrid(*app.sheet, transparent);
   app.noGridFound = guess.found() ? 0 : 1;
-  if (!guess.found()) return;
-  setCurrentGrid(guess.geometry);
-  app.gridLead = GridAsGiven;
-  app.activeField = NoField;
-  app.editing = 0;
+  app.guessCandidateCount = guess.candidateCount();
+  for (int i = 0; i < app.guessCandidateCount; ++i) app.guessCandidates[i] = guess.candidate(i);
+  if (guess.found()) showCandidate(0);
 }
 
 bool guessAsked() {
@@ -285,6 +306,7 @@ void splitScreenLogic() {
   centreText(0, 640, text(8));
   if (buttonClicked(text(8), app.anchorX, 440, 2)) {
     app.noGridFound = 0;
+    app.guessCandidateCount = 0;
     app.screen = ConfirmScreen;
     app.subState = ConfirmEntered;
     return;
@@ -293,7 +315,8 @@ void splitScreenLogic() {
   const bool clicked = buttonClicked(text(6), app.anchorX, 380, 3) != 0;
   // Whole cells of at least 2 x 2 pixels (the counts are at least 1 here: the
   // press of a click lies outside the fields).
-  const bool wholeCells = clicked && cutsWholeCells(currentGrid(), app.sheet->sizeX, app.sheet->sizeY);
+  const bool wholeCells =
+      clicked && cutProblem(currentGrid(), app.sheet->sizeX, app.sheet->sizeY) == CutProblem::None;
   if (wholeCells || app.setupLoadState == ApplyingSetup) takeNext();
 }
 
@@ -349,6 +372,10 @@ void splitScreenDraw() {
   drawGeometryLabels();
   centreText(app.viewRight, 640, text(10));
   drawButton(text(10), app.anchorX, kGuessButtonY);
+  if (showingOneOfSeveral()) {
+    drawScreenFormatText(app.anchorX + app.lastTextWidth + kCandidateShownGap, kGuessButtonY, app.fgColor,
+                         fixedTexts.shownCandidate, app.shownCandidate + 1, app.guessCandidateCount);
+  }
   if (app.noGridFound) drawCentredText(app.viewRight, 640, text(11), kNoGridLineY, app.colorRed);
   const int x1 = geometryColumnLeft();
   centreText(0, 640, text(6));

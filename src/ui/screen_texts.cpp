@@ -134,6 +134,7 @@ int loadScreenTexts() {
       {&fixedTexts.pausedHeldEntry, "%d / %d  (%d,%d)  ×%d", nullptr},
       {&fixedTexts.heldOrderEntry, "(%d,%d)×%d", nullptr},
       {&fixedTexts.pingPong, "  往復", "  Yoyo"},
+      {&fixedTexts.shownCandidate, "%d/%d", nullptr},
   };
   sources.insert(sources.end(), std::begin(fixed), std::end(fixed));
   const bool english = spokenLanguage == Language::English;

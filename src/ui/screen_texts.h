@@ -62,6 +62,7 @@ struct FixedTexts {
   const char* pausedHeldEntry;  // "3 / 8  (2,1)  ×2": and the entry's hold
   const char* heldOrderEntry;   // "(2,1)×2": an entry of the order list that is held
   const char* pingPong;         // the playback panel's third check row
+  const char* shownCandidate;  // "1/2": the guessed grid shown, of how many
 };
 extern FixedTexts fixedTexts;
 

@@ -190,6 +190,76 @@ TEST(GridGuessed, TheButtonAndTheGKeyFillTheFieldsFromTheSheet) {
   }
 }
 
+// A tileset of 8 x 7 unlike tiles of 12 x 12, edge to edge on clear pixels:
+// noise blobs that reach the tile's top and bottom in every other tile, so
+// the rows show only in the columns' square. The guess offers three grids.
+Pixels unlikeTiles() {
+  Pixels sheet = solidPixels(96, 84, 0x00000000);
+  auto noise = [](int x, int y, int n) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                      static_cast<std::uint32_t>(n) * 2147483647u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+  };
+  for (int n = 0; n < 56; ++n) {
+    const int inset = n % 2 ? static_cast<int>(noise(n, 1, 7) % 4) : 0;
+    for (int y = inset; y < 12 - inset; ++y) {
+      const int reach = 3 + static_cast<int>(noise(n, y, 3) % 4);
+      for (int x = 6 - reach; x < 6 + reach; ++x) {
+        sheet.argb[static_cast<size_t>(n / 8 * 12 + y) * 96 + n % 8 * 12 + x] = 0xFF000000u | noise(x, y, n);
+      }
+    }
+  }
+  return sheet;
+}
+
+// Pixels of the foreground colour right of the guess button's box (its
+// right edge about 41 pixels right of the span's middle), where "1/3" says
+// which guessed grid is shown.
+int shownCandidateInk(const Pixels& shot, const View& view) {
+  const int pastTheBox = view.right + (640 - view.right) / 2 + 32 + 9 + 3;
+  int ink = 0;
+  for (int y = 394; y < 411; ++y)
+    for (int x = pastTheBox; x < 640; ++x) ink += shot.rgb(x, y) == 0xFFFFFFu;
+  return ink;
+}
+
+// G again shows the next grid the guess offered, then the first again; "1/3"
+// beside the button says which, in either language, and goes once the grid is
+// edited. A sheet with one clear grid shows no such line.
+TEST(GridGuessed, GAgainCyclesThroughTheGridsOffered) {
+  TempDir dir;
+  writePng(dir.file("unlike.png"), unlikeTiles());
+  const View view = viewFor(96, 84);
+  const std::string toSplit = "drop unlike.png\nframe 2\n" + click(260, 385) + "frame\n";
+  const std::string script = toSplit + "tap g\n" + kPark + "state\nshot first.png\n" + "tap g\n" + kPark +
+                             "state\nshot second.png\ntap g\nstate\ntap g\nstate\n" +
+                             click(view.left / 2 - 107 / 2 + 10, 310) + "tap 5\ntap enter\n" + kPark +
+                             "state\nshot edited.png\ntap g\nstate\n";
+  const GridGeometry offered[3] = {
+      {8, 7, 12, 12, 0, 0, 0, 0}, {4, 7, 24, 12, 0, 0, 0, 0}, {8, 2, 12, 36, 0, 0, 0, 0}};
+  for (const char* lang : {"ja", "en"}) {
+    ReplayResult r = runReplayWith({"--lang", lang}, script, dir.path);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_EQ(r.states.size(), 6u) << lang;
+    EXPECT_EQ(describe(geometryOf(r.states[0])), describe(offered[0])) << lang;
+    EXPECT_EQ(describe(geometryOf(r.states[1])), describe(offered[1])) << lang;
+    EXPECT_EQ(describe(geometryOf(r.states[2])), describe(offered[2])) << lang;
+    EXPECT_EQ(describe(geometryOf(r.states[3])), describe(offered[0])) << lang << ": back to the first";
+    EXPECT_EQ(r.states[4]["cols"], 5) << lang;
+    EXPECT_EQ(describe(geometryOf(r.states[5])), describe(offered[0])) << lang << ": a new guess after an edit";
+    const Pixels first = readPngFile(dir.file("first.png")), second = readPngFile(dir.file("second.png"));
+    EXPECT_GT(shownCandidateInk(first, view), 20) << lang << ": \"1/3\" beside the button";
+    EXPECT_GT(shownCandidateInk(second, view), 20) << lang << ": \"2/3\" beside the button";
+    EXPECT_NE(first.argb, second.argb) << lang;
+    EXPECT_EQ(shownCandidateInk(readPngFile(dir.file("edited.png")), view), 0) << lang << ": gone after an edit";
+  }
+  Fixture tiles;
+  ReplayResult one = tiles.run("tap g\n" + kPark + "state\nshot one.png\n");
+  EXPECT_EQ(describe(geometryOf(one.states.at(0))), describe({8, 4, 32, 32, 1, 1, 1, 1}));
+  EXPECT_EQ(shownCandidateInk(readPngFile(tiles.dir.file("one.png")), kView), 0) << "one clear grid: no line";
+}
+
 // A sheet of one colour shows no grid: the fields stay, a red line says so.
 TEST(GridGuessed, NoGridChangesNothingAndSaysSo) {
   TempDir dir;

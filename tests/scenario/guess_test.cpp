@@ -52,11 +52,60 @@ TEST(Guess, PrintsTheGridAsOneJsonLine) {
   }
 }
 
+// Tiles that fill their cells, a picture twice in each: the two halves of a
+// frame alike, the frames not.
+Pixels twinTiles(int cols, int tileWidth, int tileHeight) {
+  Pixels sheet = solidPixels(cols * tileWidth, tileHeight, 0x00000000);
+  for (int c = 0; c < cols; ++c) {
+    for (int y = 0; y < tileHeight; ++y) {
+      for (int x = 0; x < tileWidth; ++x) {
+        const int inHalf = x % (tileWidth / 2);
+        sheet.argb[static_cast<size_t>(y) * sheet.width + c * tileWidth + x] =
+            0xFF000000u | static_cast<std::uint32_t>((inHalf * inHalf * 7 + y * 13 + c * 71) * 37 & 0xFF) << 16 |
+            static_cast<std::uint32_t>((inHalf * 5 + y * y * 3 + c * 29) & 0xFF) << 8 | 0x40;
+      }
+    }
+  }
+  return sheet;
+}
+
+TEST(Guess, CandidatesPrintsEveryGridOfferedBestFirst) {
+  TempDir dir;
+  writePng(dir.file("tileset.png"), tileSheet(4, 3, 32, 32, 1, 1));
+  writePng(dir.file("twins.png"), twinTiles(6, 32, 24));
+  struct Case {
+    const char* file;
+    std::vector<std::string> options;
+    const char* lines;
+  } cases[] = {
+      {"tileset.png", {"--candidates"},
+       R"({"cols":4,"rows":3,"cellWidth":32,"cellHeight":32,"offsetX":1,"offsetY":1,"gapX":1,"gapY":1})"
+       "\n"},
+      {"twins.png", {"--candidates"},
+       R"({"cols":6,"rows":1,"cellWidth":32,"cellHeight":24,"offsetX":0,"offsetY":0,"gapX":0,"gapY":0})"
+       "\n"
+       R"({"cols":12,"rows":1,"cellWidth":16,"cellHeight":24,"offsetX":0,"offsetY":0,"gapX":0,"gapY":0})"
+       "\n"},
+      {"twins.png", {},
+       R"({"cols":6,"rows":1,"cellWidth":32,"cellHeight":24,"offsetX":0,"offsetY":0,"gapX":0,"gapY":0})"
+       "\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--guess", c.file};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::string out, err;
+    EXPECT_EQ(runKavrin(args, dir.path, &out, &err), 0) << c.file << ": " << err;
+    EXPECT_EQ(out, c.lines) << c.file << " " << c.options.size();
+    EXPECT_EQ(err, "") << c.file;
+  }
+}
+
 TEST(Guess, SaysWhyThereIsNoGridAndExitsOne) {
   TempDir dir;
   writePng(dir.file("blank.png"), solidPixels(64, 64, 0x00000000));
   writePng(dir.file("one.png"), tileSheet(1, 1, 50, 40, 5, 0));
   writeFile(dir.file("text.png"), "not an image\n");
+  writePng(dir.file("fine.png"), tileSheet(1025, 1, 3, 6, 0, 1));
   struct Case {
     const char* file;
     const char* says;
@@ -64,6 +113,7 @@ TEST(Guess, SaysWhyThereIsNoGridAndExitsOne) {
       {"blank.png", "kavrin: blank.png: no grid: every pixel is background"},
       {"one.png", "kavrin: one.png: no grid is clear: nothing repeats across or down"},
       {"text.png", "kavrin: text.png: not an image Kavrin loads"},
+      {"fine.png", "kavrin: fine.png: the grid it shows cannot be cut: the sheet is split 1 to 999 cells across"},
       {"missing.png", "kavrin: cannot read missing.png"},
   };
   for (const Case& c : cases) {
@@ -88,6 +138,7 @@ TEST(Guess, UsageErrorsExitTwo) {
       {{"--guess", "sheet.png", "--replay", "s.replay"}, "--guess takes no IMAGE, --replay, --scale or --follow"},
       {{"--scale", "2", "--guess", "sheet.png"}, "--guess takes no IMAGE, --replay, --scale or --follow"},
       {{"--guess=sheet.png", "--follow"}, "--guess takes no IMAGE, --replay, --scale or --follow"},
+      {{"--candidates", "sheet.png"}, "--candidates goes with --guess SHEET"},
   };
   for (const Case& c : cases) {
     std::string out, err;

@@ -75,6 +75,37 @@ void drawFullFrame(Sheet& sheet, int left, int top, int width, int height, int f
   }
 }
 
+// A small noise of its own for each tile: neighbouring pixels and tiles share
+// nothing, as in a tileset of unlike pictures.
+std::uint32_t noise(int x, int y, int index) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                    static_cast<std::uint32_t>(index) * 2147483647u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+// An unlike picture in each tile: a blob of noise, at least as wide as half
+// the tile and reaching its top and bottom in every other tile, on clear pixels.
+void drawUnlikeTile(Sheet& sheet, int left, int top, int width, int height, int index) {
+  const int inset = index % 2 ? static_cast<int>(noise(index, 1, 7) % (height / 4 + 1)) : 0;
+  for (int y = inset; y < height - inset; ++y) {
+    const int reach = width / 4 + static_cast<int>(noise(index, y, 3) % (width / 4 + 1));
+    for (int x = width / 2 - reach; x < width / 2 + reach; ++x) sheet.set(left + x, top + y, 0xFF000000u | noise(x, y, index));
+  }
+}
+
+// A figure walking: narrower than its frame, at the frame's left side, its
+// feet on the frame's bottom and its head at the top, with one stray pixel
+// at the frame's right side in the first frame.
+void drawWalker(Sheet& sheet, int left, int top, int width, int height, int frame) {
+  const int body = width * 3 / 4 - frame % 3;
+  for (int y = 0; y < height; ++y) {
+    const int reach = body / 2 + body / 2 * y / height;
+    for (int x = 0; x < reach; ++x) sheet.set(left + x, top + y, opaque(90 + y * 2, 60 + x * 3, 40 + frame * 11));
+  }
+  if (frame == 0) sheet.set(left + width - 1, top + height / 2, opaque(250, 250, 250));
+}
+
 using Draw = std::function<void(Sheet&, int left, int top, int width, int height, int index)>;
 
 // A sheet of count cells (at most cols x rows, row by row) laid out by g.
@@ -95,6 +126,8 @@ const Draw kTouchingFigures = [](Sheet& s, int l, int t, int w, int h, int i) {
   drawFigure(s, l, t, w, h, i, kTouching);
 };
 const Draw kFullFrames = [](Sheet& s, int l, int t, int w, int h, int i) { drawFullFrame(s, l, t, w, h, i); };
+const Draw kUnlikeTiles = drawUnlikeTile;
+const Draw kWalkers = drawWalker;
 
 struct GuessCase {
   const char* what;
@@ -131,7 +164,44 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
   // across the blank rest, as many whole ones as fit.
   Sheet padded(512, 64, kClear);
   for (int i = 0; i < 6; ++i) drawFigure(padded, i * 48, 0, 48, 48, i, kApart);
+  // Walkers in frames that touch down, apart across, whose gaps leave lines over.
+  const GridGeometry walkers{6, 3, 37, 30, 0, 0, 0, 0};
+  // Unlike tiles edge to edge in a tileset 8 across: nothing repeats down.
+  const GridGeometry unlikeTiles{8, 7, 12, 12, 0, 0, 0, 0};
+  // Five square frames of noise in a strip: nothing repeats, nothing apart.
+  Sheet noiseStrip(5 * 14, 14, kClear);
+  for (int i = 0; i < 5; ++i) {
+    for (int y = 0; y < 14; ++y) {
+      for (int x = 0; x < 14; ++x) noiseStrip.set(i * 14 + x, y, 0xFF000000u | noise(x, y, i));
+    }
+  }
+  // Opaque tiles with grey lines 1 pixel thick between them, none round the
+  // sheet: the corners are the tiles' own.
+  const GridGeometry lined{4, 3, 16, 16, 0, 0, 1, 1};
+  // Margins that differ from the gaps, tiles reaching their cells' sides.
+  const GridGeometry narrowMargin{4, 3, 20, 16, 2, 2, 3, 3};
+  const GridGeometry noMarginWideGap{4, 3, 20, 16, 0, 0, 3, 3};
+  // Very small frames apart, a column of square frames that touch, and a
+  // narrow strip of frames apart.
+  const GridGeometry tiny{8, 1, 3, 3, 0, 0, 1, 0};
+  Sheet column(16, 256, kClear);
+  for (int i = 0; i < 16; ++i) drawFigure(column, 0, i * 16, 16, 16, i, kTouching);
+  Sheet narrowStrip(15 * 15, 14, kClear);
+  for (int i = 0; i < 15; ++i) drawFigure(narrowStrip, i * 15, 0, 15, 14, i, kApart);
   const GuessCase cases[] = {
+      {"a margin narrower than the gaps", gridSheet(narrowMargin, 2, 12, kClear, kTiles), std::nullopt, narrowMargin},
+      {"no margin and wide gaps of a flat colour", gridSheet(noMarginWideGap, 0, 12, navy, kTiles), std::nullopt,
+       noMarginWideGap},
+      {"frames of 3 x 3", gridSheet(tiny, 0, 8, kClear, kTiles), std::nullopt, tiny},
+      {"a column of square frames", column, std::nullopt, GridGeometry{1, 16, 16, 16, 0, 0, 0, 0}},
+      {"a narrow strip of frames", narrowStrip, std::nullopt, GridGeometry{15, 1, 15, 14, 0, 0, 0, 0}},
+      {"grid lines of one colour between opaque tiles", gridSheet(lined, 0, 12, opaque(128, 128, 128), kTiles),
+       std::nullopt, lined},
+      {"walkers edge to edge, a stray pixel at a cut", gridSheet(walkers, 0, 18, kClear, kWalkers), std::nullopt,
+       walkers},
+      {"unlike tiles edge to edge: square down as across", gridSheet(unlikeTiles, 0, 56, kClear, kUnlikeTiles),
+       std::nullopt, unlikeTiles},
+      {"a strip of square frames where nothing repeats", noiseStrip, std::nullopt, GridGeometry{5, 1, 14, 14, 0, 0, 0, 0}},
       {"transparent gutters", gridSheet(gutters, 0, 15, kClear, kTiles), std::nullopt, gutters},
       {"1-pixel margin and gaps", gridSheet(tileset, 1, 12, kClear, kTiles), std::nullopt, tileset},
       {"the corners' colour, margin as wide as the gaps", gridSheet(marginAsGap, 4, 9, navy, kTiles), std::nullopt,
@@ -178,6 +248,40 @@ TEST(GridGuess, SaysWhyThereIsNoGrid) {
   for (const NoGridCase& c : cases) {
     const GridGuess guess = guessGrid(c.sheet.view(), std::nullopt);
     EXPECT_EQ(guess.problem, c.problem) << c.what << ": " << describe(guess.geometry);
+  }
+}
+
+// A machine drawn twice side by side in each frame, its wheel turning: the
+// halves alike, the frames less so.
+void drawTwinMachine(Sheet& sheet, int left, int top, int width, int height, int frame) {
+  for (int half = 0; half < 2; ++half) {
+    drawFigure(sheet, left + half * width / 2, top, width / 2, height, frame, kApart);
+    sheet.set(left + half * width / 2 + 2 + frame, top + 2, opaque(255, 255, 0));
+  }
+}
+
+TEST(GridGuess, OffersTheGridsThatExplainTheSheetNearlyAsWellBestFirst) {
+  struct CandidatesCase {
+    const char* what;
+    Sheet sheet;
+    std::vector<GridGeometry> candidates;
+  };
+  const GridGeometry unlikeTiles{8, 7, 12, 12, 0, 0, 0, 0};
+  const GridGeometry twins{6, 1, 32, 24, 0, 0, 0, 0};
+  const GridGeometry figures{9, 1, 32, 48, 0, 0, 0, 0};
+  const CandidatesCase cases[] = {
+      {"square tiles, then their double across, then the rows the pixels show",
+       gridSheet(unlikeTiles, 0, 56, kClear, kUnlikeTiles),
+       {unlikeTiles, GridGeometry{4, 7, 24, 12, 0, 0, 0, 0}, GridGeometry{8, 2, 12, 36, 0, 0, 0, 0}}},
+      {"a frame holding a picture twice, then its half", gridSheet(twins, 0, 6, kClear, drawTwinMachine),
+       {twins, GridGeometry{12, 1, 16, 24, 0, 0, 0, 0}}},
+      {"figures apart in equal cells: one clear grid", gridSheet(figures, 0, 9, kClear, kFigures), {figures}},
+  };
+  for (const CandidatesCase& c : cases) {
+    const GridGuess guess = guessGrid(c.sheet.view(), std::nullopt);
+    std::vector<GridGeometry> offered;
+    for (int i = 0; i < guess.candidateCount(); ++i) offered.push_back(guess.candidate(i));
+    EXPECT_EQ(offered, c.candidates) << c.what;
   }
 }
 

@@ -38,24 +38,27 @@ TEST(GridRules, TheDefaultIsTheCountsDividingTheSheet) {
 TEST(GridRules, WholeCellsOfAtLeastTwoByTwo) {
   struct Case {
     GridGeometry g;
-    bool whole;
+    CutProblem problem;
   };
+  const CutProblem whole = CutProblem::None, under = CutProblem::UnderTwoPixels, past = CutProblem::PastTheSheet,
+                   counts = CutProblem::CountsOutOfRange;
   const Case cases[] = {
-      {grid(50, 1, 2, 50), true},                 // cells 2 px wide, as the counts allow today
-      {grid(100, 1, 1, 50), false},               // under 2 px
-      {grid(1, 25, 100, 2), true},
-      {grid(1, 1, 100, 50), true},                // the whole sheet
-      {grid(1, 1, 101, 50), false},               // past the right edge
-      {grid(3, 1, 32, 50, 1, 0, 1, 0), true},     // 1 + 3 x 32 + 2 = 99
-      {grid(3, 1, 32, 50, 2, 0, 1, 0), true},     // ends at 100
-      {grid(3, 1, 32, 50, 3, 0, 1, 0), false},    // ends at 101
-      {grid(3, 1, 32, 50, 0, 0, 3, 0), false},    // 96 + 6 = 102
-      {grid(0, 1, 10, 50), false},                // no column
-      {grid(1, 1, 10, 10, -1, 0), false},         // a negative offset
-      {grid(2, 1, 10, 10, 0, 0, -1, 0), false},   // a negative gap
-      {grid(999, 999, 99999, 99999), false},      // far past, without overflow
+      {grid(50, 1, 2, 50), whole},                 // cells 2 px wide, as the counts allow today
+      {grid(100, 1, 1, 50), under},                // under 2 px
+      {grid(1, 25, 100, 2), whole},
+      {grid(1, 1, 100, 50), whole},                // the whole sheet
+      {grid(1, 1, 101, 50), past},                 // past the right edge
+      {grid(3, 1, 32, 50, 1, 0, 1, 0), whole},     // 1 + 3 x 32 + 2 = 99
+      {grid(3, 1, 32, 50, 2, 0, 1, 0), whole},     // ends at 100
+      {grid(3, 1, 32, 50, 3, 0, 1, 0), past},      // ends at 101
+      {grid(3, 1, 32, 50, 0, 0, 3, 0), past},      // 96 + 6 = 102
+      {grid(0, 1, 10, 50), counts},                // no column
+      {grid(1000, 1, 2, 50), counts},              // more than the program cuts
+      {grid(1, 1, 10, 10, -1, 0), past},           // a negative offset
+      {grid(2, 1, 10, 10, 0, 0, -1, 0), past},     // a negative gap
+      {grid(999, 999, 99999, 99999), past},        // far past, without overflow
   };
-  for (const Case& c : cases) EXPECT_EQ(cutsWholeCells(c.g, 100, 50), c.whole) << describe(c.g);
+  for (const Case& c : cases) EXPECT_EQ(cutProblem(c.g, 100, 50), c.problem) << describe(c.g);
 }
 
 // Counts lead: the largest cell the counts fit; size leads: the whole cells
