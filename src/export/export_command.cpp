@@ -173,7 +173,7 @@ int exportAnimation(const ExportFormat& format, const std::string& out, const st
 }
 
 int exportAtlasOutput(const ExportArguments& arguments, const ExportSettings& settings) {
-  AtlasRequest request;
+  AnimationsRequest request;
   request.out = arguments.out;
   request.sheet = arguments.sheet;
   request.setup = settings.setup;
