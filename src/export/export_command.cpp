@@ -14,6 +14,7 @@
 #include "export/export_frames.h"
 #include "export/export_output.h"
 #include "export/export_source.h"
+#include "export/godot_export.h"
 #include "kit/kit.h"
 #include "kit/whole_number.h"
 
@@ -49,6 +50,7 @@ struct ExportSettings {
   int framesPerCell = kStartingFramesPerCell;
   int transparent[3] = {-1, -1, -1};
   ExportLook look;
+  GodotVersion godot = GodotVersion::Four;
 };
 
 Status refuseValue(const char* option, const char* value, const char* needed) {
@@ -123,6 +125,14 @@ Status readValues(const ExportArguments& arguments, ExportSettings& settings) {
     for (int i = 0; i < 3; ++i) settings.transparent[i] = colour[i];
     settings.look.keyTransparent = 1;
   }
+  if (arguments.godot) {
+    const std::string version = arguments.godot;
+    if (version == "3") {
+      settings.godot = GodotVersion::Three;
+    } else if (version != "4") {
+      return refuse("--godot", arguments.godot, "3 or 4 is needed");
+    }
+  }
   if (arguments.scale && !parseWholeNumber(arguments.scale, 1, 16, settings.look.scale)) {
     return refuse("--scale", arguments.scale, "1 to 16 is needed");
   }
@@ -172,7 +182,8 @@ int exportAnimation(const ExportFormat& format, const std::string& out, const st
   return result.ok() ? 0 : failure(result.reason());
 }
 
-int exportAtlasOutput(const ExportArguments& arguments, const ExportSettings& settings) {
+// The atlas or Godot's SpriteFrames: the sheet's cells named, not painted.
+int exportNamedCells(const ExportArguments& arguments, const ExportSettings& settings) {
   AnimationsRequest request;
   request.out = arguments.out;
   request.sheet = arguments.sheet;
@@ -185,8 +196,10 @@ int exportAtlasOutput(const ExportArguments& arguments, const ExportSettings& se
   if (arguments.name) request.name = arguments.name;
   request.framesPerCell = settings.framesPerCell;
   request.once = arguments.once;
+  request.transparent = keyedColour(settings);
   std::string note;
-  const Status written = exportAtlas(request, note);
+  const Status written =
+      isGodotOutput(request.out) ? exportGodot(request, settings.godot, note) : exportAtlas(request, note);
   if (!written.ok()) return failure(written.reason());
   if (!note.empty()) std::fprintf(stderr, "kavrin: note: %s\n", note.c_str());
   return 0;
@@ -197,12 +210,14 @@ int exportAtlasOutput(const ExportArguments& arguments, const ExportSettings& se
 int runExport(const ExportArguments& arguments) {
   const std::string out = arguments.out;
   const ExportFormat* format = exportFormatFor(out);
-  const bool atlas = isAtlasOutput(out);
-  if (!format && !atlas) {
-    return failure(out + ": the output must end in .gif, .webp, .png, .json (an atlas) or / (a folder of frames)");
+  const bool namedCells = isAtlasOutput(out) || isGodotOutput(out);
+  if (!format && !namedCells) {
+    return failure(out +
+                   ": the output must end in .gif, .webp, .png, .json (an atlas), .tres (Godot's SpriteFrames) or /"
+                   " (a folder of frames)");
   }
   ExportSettings settings;
   if (const Status read = readValues(arguments, settings); !read.ok()) return failure(read.reason());
-  if (atlas) return exportAtlasOutput(arguments, settings);
+  if (namedCells) return exportNamedCells(arguments, settings);
   return exportAnimation(*format, out, arguments.sheet, settings, arguments.once);
 }
