@@ -23,7 +23,8 @@ const char kExportSynopsis[] =
     "       kavrin --export OUT.json SHEET (--setup K | --all-setups | --grid COLSxROWS --order N,...)\n"
     "              [--frames-per-cell N] [--name NAME] [--once]\n"
     "       kavrin --export OUT.tres SHEET (--setup K | --all-setups | --grid COLSxROWS --order N,...)\n"
-    "              [--frames-per-cell N] [--name NAME] [--once] [--transparent R,G,B] [--godot 3|4]\n"
+    "              [--frames-per-cell N] [--name NAME] [--once] [--transparent R,G,B]\n"
+    "              [--godot 3|4]\n"
     "              --grid also with [--cell WxH] [--offset X,Y] [--gap X,Y]; --order all;\n"
     "              --guess in place of --grid and its options\n";
 const char kGuessSynopsis[] = "kavrin --guess SHEET\n";

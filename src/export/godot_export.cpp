@@ -37,8 +37,8 @@ bool isPngName(const std::string& path) {
 std::string sheetInPlace(const AnimationsRequest& request) {
   if (request.transparent || !isPngName(request.sheet)) return std::string();
   const std::string path = pathFromFolderOf(absolutePath(request.out), absolutePath(request.sheet));
-  const bool below = path.compare(0, 3, "../") != 0 && path != ".." && path.find(':') == std::string::npos &&
-                     path.front() != '/';
+  const bool absolute = path.front() == '/' || (path.size() > 1 && path[1] == ':');  // no way there: another drive
+  const bool below = !absolute && path.compare(0, 3, "../") != 0;
   return below ? path : std::string();
 }
 

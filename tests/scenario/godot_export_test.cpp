@@ -131,7 +131,8 @@ TEST(GodotExport, MarginAndGapsGiveTheCellsExactly) {
 
 // A sheet elsewhere is copied beside the resource as a PNG of the same pixels;
 // with a transparent colour picked, the PNG beside has that colour made
-// transparent, and the sheet itself is left alone.
+// transparent, and the sheet itself is left alone; a PNG below the resource's
+// folder is named in place.
 TEST(GodotExport, TheSheetBesideTheResourceAndTheTransparentColour) {
   GodotDir d;
   fs::create_directories(d.dir.file("art"));
@@ -161,8 +162,13 @@ TEST(GodotExport, TheSheetBesideTheResourceAndTheTransparentColour) {
     }
   }
   EXPECT_TRUE(readPngFile(d.dir.file("art/walk.png")).argb == sheet.argb);
+
+  // A PNG below the resource's folder is named where it lies.
+  ASSERT_EQ(d.run({"game/walk.tres", "game/sprites/walk.png", "--grid", "2x1", "--order", "1"}, &err), 0) << err;
+  EXPECT_EQ(readResource(d.dir.file("game/walk.tres")).texturePath, "sprites/walk.png");
   EXPECT_EQ(d.files(), (std::set<std::string>{"art/walk.png", "game/sprites/walk.tres", "game/sprites/walk.png",
-                                              "game/sprites/keyed.tres", "game/sprites/walk-transparent.png"}));
+                                              "game/sprites/keyed.tres", "game/sprites/walk-transparent.png",
+                                              "game/walk.tres"}));
 }
 
 // Two setups saved through the screens, the first with a comment, the second
