@@ -2,6 +2,7 @@
 // live here and in headers that include only the kit, never a screen's.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/follow_state.h"
@@ -159,6 +160,12 @@ constexpr int kSequenceFlagSlot = 109;  // sequenceEmpty on OrderScreen, playbac
 constexpr int kMaxSavedSets = 20;
 // Split counts across and down run from 1 to this: three digits.
 constexpr int kMaxSplit = 999;
+// Every entry of the order shows for one run of the frames per cell until its hold is set.
+constexpr std::array<int, kMaxSequenceEntries> kHeldOnce = [] {
+  std::array<int, kMaxSequenceEntries> holds{};
+  holds.fill(1);
+  return holds;
+}();
 
 struct AppState {
   // Shell
@@ -216,6 +223,10 @@ struct AppState {
   GridGeometry cellGrid;
   int sequence[kSequenceSlots] = {};
   int sequenceCount = 0;
+  // Entry i of the order shows for holds[i] times the frames per cell
+  // (playback/play_clock.h); pingPong 1: the order plays forward and back.
+  std::array<int, kMaxSequenceEntries> holds = kHeldOnce;
+  int pingPong = 0;
   ReplaceMode replaceMode = ReplaceAny;
   int pickedRed = 0;
   int pickedGreen = 0;

@@ -19,11 +19,11 @@ const char kReplaySynopsis[] = "kavrin [--follow] --replay SCRIPT\n";
 const char kExportSynopsis[] =
     "kavrin --export OUT SHEET (--setup K | --grid COLSxROWS --order N,...)\n"
     "              [--frames-per-cell N] [--transparent R,G,B]\n"
-    "              [--background none|black|white] [--scale N] [--once]\n"
+    "              [--background none|black|white] [--scale N] [--once] [--pingpong]\n"
     "       kavrin --export OUT.json SHEET (--setup K | --all-setups | --grid COLSxROWS --order N,...)\n"
-    "              [--frames-per-cell N] [--name NAME] [--once]\n"
+    "              [--frames-per-cell N] [--name NAME] [--once] [--pingpong]\n"
     "       kavrin --export OUT.tres SHEET (--setup K | --all-setups | --grid COLSxROWS --order N,...)\n"
-    "              [--frames-per-cell N] [--name NAME] [--once] [--transparent R,G,B]\n"
+    "              [--frames-per-cell N] [--name NAME] [--once] [--pingpong] [--transparent R,G,B]\n"
     "              [--godot 3|4]\n"
     "              --grid also with [--cell WxH] [--offset X,Y] [--gap X,Y]; --order all;\n"
     "              --guess in place of --grid and its options\n";
@@ -55,7 +55,8 @@ const char kOptionsHelp[] =
     "                           SHEET's size\n"
     "    --grid COLSxROWS       the cells across and down, with\n"
     "    --order N,...|all      the cells to play, numbered from 1 row by row (at\n"
-    "                           most 108); all: every cell not wholly transparent\n"
+    "                           most 108); all: every cell not wholly transparent;\n"
+    "                           N:H holds cell N H times as long (H 1 to 9)\n"
     "    --cell WxH             with --grid: the cell size in pixels (by default the\n"
     "                           largest that the counts fit)\n"
     "    --offset X,Y           with --grid: the margin before the first cell\n"
@@ -72,6 +73,7 @@ const char kOptionsHelp[] =
     "                           default SHEET's file name without its extension)\n"
     "    --godot 3|4            .tres: for Godot 3 or Godot 4 (the default)\n"
     "    --once                 play once instead of looping\n"
+    "    --pingpong             play the order forward and back, its ends once\n"
     "  --guess SHEET      print the grid read from SHEET's pixels as one JSON line\n"
     "                     (cols, rows, cellWidth, cellHeight, offsetX, offsetY,\n"
     "                     gapX, gapY), or say on standard error why none is clear\n"
@@ -172,6 +174,7 @@ const Option kOptions[] = {
     {"--godot", kExportGrammar, true, keepExportValue<&ExportArguments::godot>, nullptr},
     {"--all-setups", kExportGrammar, false, setExportFlag<&ExportArguments::allSetups>, nullptr},
     {"--once", kExportGrammar, false, setExportFlag<&ExportArguments::once>, nullptr},
+    {"--pingpong", kExportGrammar, false, setExportFlag<&ExportArguments::pingPong>, nullptr},
     {"--lang", kProgramGrammar | kExportGrammar, true, setLanguage, "--lang takes ja, en or auto"},
 };
 constexpr size_t kOptionCount = std::size(kOptions);

@@ -37,6 +37,7 @@ struct ExportArguments {
   bool allSetups = false;
   bool guess = false;  // the grid read from the sheet, in place of --grid
   bool once = false;
+  bool pingPong = false;  // the order forward and back
 };
 
 struct CommandLine {

@@ -123,6 +123,13 @@ void putGrid(Json& j) {
   j["gapY"] = app.gapY;
 }
 
+// The timing of the order: one hold per entry, and ping-pong.
+void putTiming(Json& j) {
+  j["holds"] = Json::array();
+  for (int i = 0; i < app.sequenceCount && i < kMaxSequenceEntries; ++i) j["holds"].push_back(app.holds[i]);
+  j["pingPong"] = app.pingPong;
+}
+
 void putLanguage(Json& j) { j["lang"] = languageCode(screenLanguage()); }
 
 void putFollow(Json& j) {
@@ -147,6 +154,7 @@ std::string stateDumpLine(long long framesRun) {
   putLanguage(j);
   putFollow(j);
   putGrid(j);
+  putTiming(j);
   // Paths are bytes as the system gave them: those that are not UTF-8 show as U+FFFD.
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

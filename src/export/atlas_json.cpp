@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "export/export_frames.h"
+#include "playback/play_clock.h"
 
 namespace {
 
@@ -41,17 +42,22 @@ std::string atlasJson(const AtlasSheet& sheet, const std::vector<AtlasAnimation>
   int number = 0;
   for (size_t a = 0; a < animations.size(); ++a) {
     const AtlasAnimation& animation = animations[a];
-    const std::vector<int> durations =
-        entryDurations(static_cast<int>(animation.frames.size()), animation.framesPerCell);
-    Json keys = Json::array();
+    std::vector<int> holds = animation.holds;
+    holds.resize(animation.frames.size(), 1);
+    const std::vector<int> durations = entryDurations(holds, animation.framesPerCell);
     const int first = number;
     for (size_t i = 0; i < animation.frames.size(); ++i, ++number) {
-      const std::string key = std::to_string(number);
-      frames[key] = frame(animation.frames[i], durations[i]);
-      keys.push_back(key);
+      frames[std::to_string(number)] = frame(animation.frames[i], durations[i]);
+    }
+    // The animations map lists the frames as they play, the way back spelled out.
+    const PlayOrder order{holds.data(), static_cast<int>(holds.size()), animation.framesPerCell, animation.pingPong};
+    Json keys = Json::array();
+    for (int step = 0; step < stepCount(order); ++step) {
+      keys.push_back(std::to_string(first + entryOfStep(order, step)));
     }
     byName[names[a]] = keys;
-    Json tag = {{"name", names[a]}, {"from", first}, {"to", number - 1}, {"direction", "forward"}};
+    const char* direction = playsBack(order) ? "pingpong" : "forward";
+    Json tag = {{"name", names[a]}, {"from", first}, {"to", number - 1}, {"direction", direction}};
     if (animation.once) tag["repeat"] = "1";
     tags.push_back(tag);
   }
@@ -85,11 +91,13 @@ std::vector<std::string> uniqueNames(const std::vector<std::string>& names) {
   return unique;
 }
 
-std::vector<int> entryDurations(int entries, int framesPerCell) {
+std::vector<int> entryDurations(const std::vector<int>& holds, int framesPerCell) {
   std::vector<int> durations;
+  long long ticks = 0;
   long long start = 0;
-  for (int i = 0; i < entries; ++i) {
-    const long long end = entryEnd(i, framesPerCell, kMillisecondsPerSecond);
+  for (int hold : holds) {
+    ticks += static_cast<long long>(hold) * framesPerCell;
+    const long long end = ticksInUnits(ticks, kMillisecondsPerSecond);
     durations.push_back(static_cast<int>(end - start));
     start = end;
   }

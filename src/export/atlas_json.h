@@ -17,9 +17,11 @@ struct AtlasRect {
 
 struct AtlasAnimation {
   std::string name;               // UTF-8; made unique by atlasJson
-  std::vector<AtlasRect> frames;  // the cells in play order, repeats kept; at least one
-  int framesPerCell = 0;          // 60 Hz frames each entry shows
+  std::vector<AtlasRect> frames;  // the entries' cells in order, repeats kept; at least one
+  int framesPerCell = 0;          // 60 Hz frames an entry held once shows
   bool once = false;              // plays once; else loops
+  std::vector<int> holds;         // one per entry of frames; empty: each shows once
+  bool pingPong = false;          // plays forward and back, without its ends twice
 };
 
 struct AtlasSheet {
@@ -44,7 +46,7 @@ std::string atlasJson(const AtlasSheet& sheet, const std::vector<AtlasAnimation>
 // of these not taken yet).
 std::vector<std::string> uniqueNames(const std::vector<std::string>& names);
 
-// Each entry's duration in whole milliseconds when every entry shows
-// framesPerCell 60 Hz frames, the rounding carried so that they add up to
-// round(entries x framesPerCell x 1000 / 60).
-std::vector<int> entryDurations(int entries, int framesPerCell);
+// Each entry's duration in whole milliseconds when entry i shows holds[i] x
+// framesPerCell 60 Hz frames, the rounding carried so that they add up to the
+// whole length in milliseconds, rounded.
+std::vector<int> entryDurations(const std::vector<int>& holds, int framesPerCell);

@@ -16,6 +16,7 @@
 #include "export/export_source.h"
 #include "export/godot_export.h"
 #include "kit/kit.h"
+#include "playback/play_clock.h"
 #include "kit/whole_number.h"
 
 namespace {
@@ -44,14 +45,42 @@ bool parseList(std::string_view text, char separator, int low, int high, std::ve
 struct ExportSettings {
   int setup = 0;
   GridRequest grid;
-  std::vector<int> order;
+  OrderRequest order;
   bool orderAll = false;  // every cell that shows something
   bool guess = false;     // the grid read from the sheet
   int framesPerCell = kStartingFramesPerCell;
   int transparent[3] = {-1, -1, -1};
+  bool pingPong = false;
   ExportLook look;
   GodotVersion godot = GodotVersion::Four;
 };
+
+// --order's entries: cell numbers, each with an optional ":H", its hold.
+bool parseOrder(std::string_view text, OrderRequest& order) {
+  std::vector<int>& cells = order.cells;
+  std::vector<int>& holds = order.holds;
+  std::vector<std::string_view> entries;
+  for (;;) {
+    const size_t end = text.find(',');
+    entries.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  cells.clear();
+  holds.clear();
+  for (std::string_view entry : entries) {
+    const size_t colon = entry.find(':');
+    int cell = 0, hold = 1;
+    if (!parseWholeNumber(entry.substr(0, colon), 0, INT_MAX, cell)) return false;
+    if (colon != std::string_view::npos &&
+        !parseWholeNumber(entry.substr(colon + 1), kShortestHold, kLongestHold, hold)) {
+      return false;
+    }
+    cells.push_back(cell);
+    holds.push_back(hold);
+  }
+  return true;
+}
 
 Status refuseValue(const char* option, const char* value, const char* needed) {
   return Status::failure(std::string(option) + " " + value + ": " + needed);
@@ -107,13 +136,15 @@ Status readValues(const ExportArguments& arguments, ExportSettings& settings) {
       if (const Status read = readGrid(arguments, settings.grid); !read.ok()) return read;
     }
     settings.orderAll = std::string_view(arguments.order) == "all";
-    if (!settings.orderAll && !parseList(arguments.order, ',', 0, INT_MAX, settings.order)) {
-      return refuse("--order", arguments.order, "cell numbers separated by commas, or all, are needed");
+    if (!settings.orderAll && !parseOrder(arguments.order, settings.order)) {
+      return refuse("--order", arguments.order,
+                    "cell numbers separated by commas, each with :H for a hold of 1 to 9 if held, or all, are needed");
     }
-    if (settings.order.size() > static_cast<size_t>(kMaxSequenceEntries)) {
+    if (settings.order.cells.size() > static_cast<size_t>(kMaxSequenceEntries)) {
       return refuse("--order", arguments.order, "at most 108 entries are played");
     }
   }
+  settings.pingPong = arguments.pingPong;
   if (arguments.framesPerCell && !parseWholeNumber(arguments.framesPerCell, 1, 60, settings.framesPerCell)) {
     return refuse("--frames-per-cell", arguments.framesPerCell, "1 to 60 is needed");
   }
@@ -172,6 +203,7 @@ int exportAnimation(const ExportFormat& format, const std::string& out, const st
   }
   if (result.ok()) result = cutExportCells();
   if (result.ok() && settings.orderAll) result = orderShownCells(settings.look.keyTransparent != 0);
+  if (settings.pingPong) app.pingPong = 1;
   if (result.ok()) result = buildExportFrames(settings.look, frames);
   if (result.ok()) result = writeExportOutput(format, frames, out);
   if (result.ok() && format.note) {
@@ -196,6 +228,7 @@ int exportNamedCells(const ExportArguments& arguments, const ExportSettings& set
   if (arguments.name) request.name = arguments.name;
   request.framesPerCell = settings.framesPerCell;
   request.once = arguments.once;
+  request.pingPong = settings.pingPong;
   request.transparent = keyedColour(settings);
   std::string note;
   const Status written =

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kit/kit.h"
+#include "playback/play_clock.h"
 #include "sheet/cells.h"
 
 namespace {
@@ -42,11 +43,14 @@ void paintPicture(int cellIndex, int cellWidth, int cellHeight, const ExportLook
 }  // namespace
 
 Status buildExportFrames(const ExportLook& look, ExportFrames& frames) {
-  frames.frameCount = app.sequenceCount;
+  const PlayOrder order{app.holds.data(), app.sequenceCount, frames.framesPerCell, app.pingPong == 1};
+  frames.frameCount = stepCount(order);
   int cellOfPicture[kMaxSequenceEntries];
   frames.pictureCount = 0;
-  for (int i = 0; i < app.sequenceCount; ++i) {
-    const int cell = app.sequence[i] - 1;
+  for (int i = 0; i < frames.frameCount; ++i) {
+    const int entry = entryOfStep(order, i);
+    frames.frameHold[i] = app.holds[entry];
+    const int cell = app.sequence[entry] - 1;
     int picture = 0;
     while (picture < frames.pictureCount && cellOfPicture[picture] != cell) ++picture;
     if (picture == frames.pictureCount) cellOfPicture[frames.pictureCount++] = cell;

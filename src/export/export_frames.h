@@ -1,5 +1,7 @@
-// The animation as export writes it: one frame per entry of the play order,
-// each a cell of the sheet as the playback screen shows it.
+// The animation as export writes it: one frame per step of the play order
+// (playback/play_clock.h), each a cell of the sheet as the playback screen
+// shows it. A held entry is one frame that shows for its whole time; a
+// ping-pong order is spelled out, 1 2 3 4 3 2.
 #pragma once
 
 #include <cstdint>
@@ -16,25 +18,29 @@ struct ExportLook {
   int scale = 1;
 };
 
+// A ping-pong order of 108 entries plays 214 steps.
+constexpr int kMaxWrittenFrames = 2 * kMaxSequenceEntries - 2;
+
 struct ExportFrames {
   int width = 0;  // one frame, scaled
   int height = 0;
-  int frameCount = 0;     // entries of the play order
-  int framesPerCell = 0;  // 60 Hz frames each entry shows
+  int frameCount = 0;     // frames written: the steps of one run through the order
+  int framesPerCell = 0;  // 60 Hz frames an entry held once shows
+  int frameHold[kMaxWrittenFrames] = {};  // frame i shows framesPerCell x frameHold[i] 60 Hz frames
   int once = 0;           // 1: plays once; 0: loops forever
   // The distinct cells of the order, width x height pixels 0xAARRGGBB each,
-  // stride pixels from one row to the next; entry i shows picture
+  // stride pixels from one row to the next; frame i shows picture
   // framePicture[i]. They are the sheet's own pixels when the look changes
   // nothing, else painted into a block of the frames' own.
   int pictureCount = 0;
   int stride = 0;
   const std::uint32_t* pictures[kMaxSequenceEntries] = {};
-  int framePicture[kMaxSequenceEntries] = {};
+  int framePicture[kMaxWrittenFrames] = {};
   std::uint32_t* painted = nullptr;
 };
 
-// Fills frames from the cells and the play order in app. What it holds is
-// freed by freeExportFrames.
+// Fills frames from the cells, the play order, its holds and ping-pong in app;
+// framesPerCell is set before. What it holds is freed by freeExportFrames.
 Status buildExportFrames(const ExportLook& look, ExportFrames& frames);
 void freeExportFrames(ExportFrames& frames);
 
@@ -42,15 +48,21 @@ inline const std::uint32_t* frameRow(const ExportFrames& frames, int frame, int 
   return frames.pictures[frames.framePicture[frame]] + static_cast<size_t>(y) * frames.stride;
 }
 
-// When entry (0-based) of an animation ends, each entry showing framesPerCell
-// 60 Hz frames, in units of 1/unitsPerSecond s from the start, rounded to the
-// nearest unit; the difference of two neighbours is an entry's delay, so
-// rounding is carried and the whole length stays exact.
-inline long long entryEnd(int entry, int framesPerCell, int unitsPerSecond) {
-  const long long exact2 = 2LL * (entry + 1) * framesPerCell * unitsPerSecond;  // twice the end, in 1/60 units
-  return (exact2 + 60) / 120;
+// A time of ticks of the 60 Hz clock in units of 1/unitsPerSecond s, rounded
+// to the nearest unit (halves up). Taken at the ends of frames from the start,
+// the difference of two neighbours is a frame's delay: the rounding is carried
+// and the whole length stays exact.
+inline long long ticksInUnits(long long ticks, int unitsPerSecond) {
+  return (2 * ticks * unitsPerSecond + 60) / 120;
 }
 
+// The 60 Hz ticks frame shows.
+inline int frameTicks(const ExportFrames& frames, int frame) { return frames.framesPerCell * frames.frameHold[frame]; }
+
+// When frame (0-based) ends, from the start of the animation, in units of
+// 1/unitsPerSecond s: every writer takes its frames' times from here.
 inline long long frameEnd(const ExportFrames& frames, int frame, int unitsPerSecond) {
-  return entryEnd(frame, frames.framesPerCell, unitsPerSecond);
+  long long ticks = 0;
+  for (int i = 0; i <= frame; ++i) ticks += frameTicks(frames, i);
+  return ticksInUnits(ticks, unitsPerSecond);
 }

@@ -1,5 +1,6 @@
 #include "export/export_source.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -57,7 +58,7 @@ Status useSavedSetup(int k) {
   return Status::success();
 }
 
-Status useGrid(const GridRequest& request, const std::vector<int>& order) {
+Status useGrid(const GridRequest& request, const OrderRequest& order) {
   GridGeometry grid = request.geometry;
   const int cols = grid.cols, rows = grid.rows;
   if (cols < 1 || rows < 1 || cols > kMaxSplit || rows > kMaxSplit) {
@@ -74,7 +75,7 @@ Status useGrid(const GridRequest& request, const std::vector<int>& order) {
     return Status::failure(request.written + ": the cells reach past the " + sizeText(sizeX, sizeY) + " sheet");
   }
   const int cellTotal = cols * rows;
-  for (int cell : order) {
+  for (int cell : order.cells) {
     if (cell < 1 || cell > cellTotal) {
       return Status::failure("--order: cell " + std::to_string(cell) + " is outside the " + sizeText(cols, rows) +
                              " grid (cells 1 to " + std::to_string(cellTotal) + ")");
@@ -83,12 +84,14 @@ Status useGrid(const GridRequest& request, const std::vector<int>& order) {
   setCurrentGrid(grid);
   app.gridLead = request.sizeGiven ? GridAsGiven : CountsLead;
   std::memset(app.sequence, 0, sizeof app.sequence);
-  for (size_t i = 0; i < order.size(); ++i) app.sequence[i] = order[i];
-  app.sequenceCount = static_cast<int>(order.size());
+  std::copy(order.cells.begin(), order.cells.end(), app.sequence);
+  app.sequenceCount = static_cast<int>(order.cells.size());
+  app.holds = kHeldOnce;
+  std::copy(order.holds.begin(), order.holds.end(), app.holds.begin());
   return Status::success();
 }
 
-Status useGuessedGrid(const std::vector<int>& order, std::optional<std::uint32_t> transparent) {
+Status useGuessedGrid(const OrderRequest& order, std::optional<std::uint32_t> transparent) {
   const GridGuess guess = guessSheetGrid(*app.sheet, transparent);
   if (!guess.found()) return Status::failure(std::string("--guess: ") + gridGuessProblemText(guess.problem));
   GridRequest request;
@@ -112,6 +115,7 @@ Status orderShownCells(bool keyTransparent) {
     if (!cellIsEmpty(i, keyTransparent)) app.sequence[count++] = i + 1;
   }
   app.sequenceCount = count;
+  app.holds = kHeldOnce;
   if (count == 0) return Status::failure("--order all: every cell of the sheet is empty");
   return Status::success();
 }

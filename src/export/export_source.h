@@ -26,12 +26,18 @@ struct GridRequest {
   // Its options as written, for messages.
   std::string written;
 };
-// Takes the grid and the order (cell numbers from 1, row by row); the cells
-// must be whole and at least 2 x 2 pixels, as the split screen requires.
-Status useGrid(const GridRequest& request, const std::vector<int>& order);
+// A play order as the command line gives it: cell numbers from 1, row by row,
+// and the hold of each entry.
+struct OrderRequest {
+  std::vector<int> cells;
+  std::vector<int> holds;
+};
+// Takes the grid and the order; the cells must be whole and at least 2 x 2
+// pixels, as the split screen requires.
+Status useGrid(const GridRequest& request, const OrderRequest& order);
 // Takes the grid read from the sheet's own pixels (the transparent colour as
 // background when keyed) and the order, as useGrid does.
-Status useGuessedGrid(const std::vector<int>& order, std::optional<std::uint32_t> transparent);
+Status useGuessedGrid(const OrderRequest& order, std::optional<std::uint32_t> transparent);
 // Cuts the sheet into the cells of the split.
 Status cutExportCells();
 // Once cut, the order becomes every cell that shows something, row by row, up

@@ -31,8 +31,17 @@ struct ColourIndex {
 
 bool isTransparent(std::uint32_t pixel) { return (pixel >> 24) < kOpaqueFrom; }
 
-// Cells shown for less than the shortest delay are shown for that long.
-bool fasterThanGifShows(const ExportFrames& frames) { return frames.framesPerCell * 100 < kShortestDelay * 60; }
+// Frames shown for less than the shortest delay are shown for that long.
+bool fasterThanGifShows(const ExportFrames& frames, int frame) {
+  return frameTicks(frames, frame) * 100 < kShortestDelay * 60;
+}
+
+bool anyFasterThanGifShows(const ExportFrames& frames) {
+  for (int i = 0; i < frames.frameCount; ++i) {
+    if (fasterThanGifShows(frames, i)) return true;
+  }
+  return false;
+}
 
 // Calls visit(index, pixel) for every pixel of every picture, pictures one
 // after the other, rows packed; stops when visit returns false.
@@ -159,12 +168,11 @@ bool putAnimation(GifFileType* gif, const ExportFrames& frames, const GifPalette
   bool written = EGifPutScreenDesc(gif, frames.width, frames.height, bits, 0, map) == GIF_OK;
   GifFreeMapObject(map);
   written = written && putLoopCount(gif, frames.once ? 1 : 0);
-  const bool tooFast = fasterThanGifShows(frames);
   const size_t pictureSize = static_cast<size_t>(frames.width) * frames.height;
   long long shown = 0;
   for (int i = 0; i < frames.frameCount && written; ++i) {
     const long long end = frameEnd(frames, i, 100);
-    const int delay = tooFast ? kShortestDelay : static_cast<int>(end - shown);
+    const int delay = fasterThanGifShows(frames, i) ? kShortestDelay : static_cast<int>(end - shown);
     shown = end;
     written = putFrame(gif, frames, palette, delay, indices + pictureSize * frames.framePicture[i]);
   }
@@ -206,5 +214,5 @@ Status writeGif(const ExportFrames& frames, std::FILE* file) {
 }
 
 const char* gifDelayNote(const ExportFrames& frames) {
-  return fasterThanGifShows(frames) ? "GIF frames shorter than 2/100 s are written as 2/100 s" : nullptr;
+  return anyFasterThanGifShows(frames) ? "GIF frames shorter than 2/100 s are written as 2/100 s" : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "export/export_source.h"
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "playback/play_clock.h"
 #include "sheet/cells.h"
 
 namespace {
@@ -52,20 +53,33 @@ Status writeSheetPng(const AnimationsRequest& request, const std::string& path) 
   if (!result.ok()) return result;
   app.sequence[0] = 1;
   app.sequenceCount = 1;
+  app.holds[0] = kShortestHold;
+  app.pingPong = 0;
   ExportLook look;
   look.keyTransparent = request.transparent ? 1 : 0;
   ExportFrames frames;
+  frames.framesPerCell = request.framesPerCell;
   result = buildExportFrames(look, frames);
   if (result.ok()) result = writeExportOutput(*exportFormatFor(path), frames, path);
   freeExportFrames(frames);
   return result;
 }
 
+// Each animation's frames as they play: every entry lasting its hold, and a
+// ping-pong order's way back spelled out, since the engine's own ping-pong is
+// not in every version.
 GodotSpriteFrames describe(const std::string& texture, const std::vector<AtlasAnimation>& animations) {
   GodotSpriteFrames frames{texture, {}};
   for (const AtlasAnimation& animation : animations) {
     GodotAnimation godot{animation.name, kFramesPerSecond / animation.framesPerCell, !animation.once, {}};
-    for (const AtlasRect& cell : animation.frames) godot.frames.push_back(GodotFrame{cell.x, cell.y, cell.w, cell.h, 1});
+    std::vector<int> holds = animation.holds;
+    holds.resize(animation.frames.size(), kShortestHold);
+    const PlayOrder order{holds.data(), static_cast<int>(holds.size()), animation.framesPerCell, animation.pingPong};
+    for (int step = 0; step < stepCount(order); ++step) {
+      const int entry = entryOfStep(order, step);
+      const AtlasRect& cell = animation.frames[entry];
+      godot.frames.push_back(GodotFrame{cell.x, cell.y, cell.w, cell.h, holds[entry]});
+    }
     frames.animations.push_back(godot);
   }
   return frames;

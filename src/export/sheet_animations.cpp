@@ -11,14 +11,17 @@
 
 namespace {
 
-// The rectangles of the play order's cells, as the split cut them.
-Status playedRects(std::vector<AtlasRect>& rects) {
-  rects.clear();
+// The rectangles of the play order's cells, as the split cut them, and the
+// order's timing.
+Status takeOrder(AtlasAnimation& animation) {
+  animation.frames.clear();
   for (int i = 0; i < app.sequenceCount; ++i) {
     const CellRect cell = cellRectAt(app.sequence[i] - 1);
-    rects.push_back(AtlasRect{cell.x, cell.y, cell.width, cell.height});
+    animation.frames.push_back(AtlasRect{cell.x, cell.y, cell.width, cell.height});
   }
-  if (rects.empty()) return Status::failure("the play order is empty");
+  if (animation.frames.empty()) return Status::failure("the play order is empty");
+  animation.holds.assign(app.holds.begin(), app.holds.begin() + app.sequenceCount);
+  animation.pingPong = app.pingPong == 1;
   return Status::success();
 }
 
@@ -33,7 +36,8 @@ Status addAnimation(const std::string& name, const AnimationsRequest& request,
   if (result.ok() && request.orderAll && !request.setup && !request.allSetups) {
     result = orderShownCells(request.transparent.has_value());
   }
-  if (result.ok()) result = playedRects(animation.frames);
+  if (request.pingPong) app.pingPong = 1;
+  if (result.ok()) result = takeOrder(animation);
   if (result.ok()) animations.push_back(animation);
   return result;
 }

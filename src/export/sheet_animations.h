@@ -19,12 +19,13 @@ struct AnimationsRequest {
   int setup = 0;           // a saved entry (1 = newest), or 0
   bool allSetups = false;  // every saved entry of the sheet's size
   GridRequest grid;        // else the grid and its order
-  std::vector<int> order;
+  OrderRequest order;
   bool orderAll = false;  // every cell that shows something
   bool guess = false;     // the grid read from the sheet in place of grid
   std::string name;  // the grid's animation; empty: the sheet's file name without extension
   int framesPerCell = 0;
   bool once = false;
+  bool pingPong = false;  // every animation forward and back
   // The picked transparent colour (0x00RRGGBB), when one is: the guess takes
   // it as background, and cells wholly of it show nothing.
   std::optional<std::uint32_t> transparent;

@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "kit/kit.h"
+#include "playback/play_clock.h"
 #include "playback/playback_screens.h"
 #include "sheet/cells.h"
 #include "sheet/intake.h"
@@ -20,6 +21,8 @@ constexpr int kZoomRoomHeight = 270;
 // The paused line stands this far below the cell, above the bottom buttons.
 constexpr int kPausedLineGap = 4;
 constexpr int kPausedLineLowest = 380;
+// The ping-pong check row stands under the two of the panel's own, inside it.
+constexpr int kPingPongRowY = 340;
 
 const char* text(int column) { return ScreenTextTable[PlaybackScreen][column]; }
 
@@ -30,6 +33,24 @@ int orderLength(const int* sequence) {
   int length = 0;
   while (length < kMaxSequenceEntries && sequence[length] != 0) ++length;
   return length;
+}
+
+PlayOrder playOrder(const int* sequence) {
+  return PlayOrder{app.holds.data(), orderLength(sequence), framesPerCell(), app.pingPong == 1};
+}
+
+// Whether holds or ping-pong are in use: the speed line then says the whole loop's length.
+bool timedBeyondSpeed(const int* sequence) {
+  const int length = orderLength(sequence);
+  const auto held = [](int hold) { return hold != 1; };
+  return app.pingPong == 1 || std::any_of(app.holds.begin(), app.holds.begin() + length, held);
+}
+
+// The step of the run that shows entry: near the step on screen, so that a
+// ping-pong order that was on its way back goes on back.
+int stepShowing(const PlayOrder& order, int entry) {
+  const bool onTheWayBack = playsBack(order) && stepAtTick(order, app.frameTick) >= order.length;
+  return onTheWayBack && entry > 0 && entry < order.length - 1 ? 2 * order.length - 2 - entry : entry;
 }
 
 // The largest whole multiple at which the cell fits the zoom's room; 1 for a
@@ -54,32 +75,48 @@ void zoomControls() {
 }
 
 // Playing resumes on the entry shown, wherever the ticks stood.
-void resumePlaying() {
+void resumePlaying(const int* sequence) {
   app.paused = 0;
-  if (app.frameTick / framesPerCell() != app.shownEntry) app.frameTick = app.shownEntry * framesPerCell();
+  const PlayOrder order = playOrder(sequence);
+  const int step = stepAtTick(order, app.frameTick);
+  if (step == stepCount(order) || entryOfStep(order, step) != app.shownEntry) {
+    app.frameTick = stepStart(order, stepShowing(order, app.shownEntry));
+  }
 }
 
-void showEntry(int entry) {
+void showEntry(const int* sequence, int entry) {
+  const PlayOrder order = playOrder(sequence);
   app.shownEntry = entry;
-  app.frameTick = entry * framesPerCell();
+  app.frameTick = stepStart(order, stepShowing(order, entry));
+}
+
+// Up and Down change the hold of the entry shown; the ticks go to the start of
+// its step, wherever the new holds put it.
+void changeHold(const int* sequence, int change) {
+  int& hold = app.holds[app.shownEntry];
+  hold = std::clamp(hold + change, kShortestHold, kLongestHold);
+  showEntry(sequence, app.shownEntry);
 }
 
 // Space pauses playing on the cell shown and resumes it; while paused, Left
-// and Right step through the order (wrapping) and Home goes to its start.
+// and Right step through the order as written (wrapping), Home goes to its
+// start, and Up and Down change the hold of the entry shown.
 void pauseControls(const int* sequence) {
   const bool playing = app.playState == PlayingOnce || app.playState == PlayingLoop;
   if (keyWentDown(KitKeySpace)) {
     if (app.paused == 1) {
-      resumePlaying();
+      resumePlaying(sequence);
     } else if (playing) {
       app.paused = 1;
     }
   }
   if (app.paused == 0) return;
   const int length = orderLength(sequence);
-  if (keyWentDown(KitKeyRight)) showEntry((app.shownEntry + 1) % length);
-  if (keyWentDown(KitKeyLeft)) showEntry((app.shownEntry + length - 1) % length);
-  if (keyWentDown(KitKeyHome)) showEntry(0);
+  if (keyWentDown(KitKeyRight)) showEntry(sequence, (app.shownEntry + 1) % length);
+  if (keyWentDown(KitKeyLeft)) showEntry(sequence, (app.shownEntry + length - 1) % length);
+  if (keyWentDown(KitKeyHome)) showEntry(sequence, 0);
+  if (keyWentDown(KitKeyUp)) changeHold(sequence, 1);
+  if (keyWentDown(KitKeyDown)) changeHold(sequence, -1);
 }
 
 void dragKnob() {
@@ -129,15 +166,10 @@ void playCells(const int* sequence) {
     showCell(sequence[app.shownEntry]);
     return;
   }
-  int index = app.frameTick / framesPerCell();
-  if (index >= orderLength(sequence)) {
-    app.frameTick = 0;
-    index = 0;
-    if (app.playState == PlayingOnce) app.playState = StoppedLoopOff;
-  }
-  app.shownEntry = index;
-  showCell(sequence[index]);
-  ++app.frameTick;
+  bool stopped = false;
+  app.shownEntry = playFrame(playOrder(sequence), app.playState == PlayingLoop, app.frameTick, stopped);
+  if (stopped) app.playState = StoppedLoopOff;
+  showCell(sequence[app.shownEntry]);
 }
 
 void startOver() {
@@ -160,6 +192,8 @@ void startOver() {
   freeCells();
   for (int& slot : app.sequence) slot = 0;
   app.sequenceCount = 0;
+  app.holds = kHeldOnce;
+  app.pingPong = 0;
   useDefaultGrid(1, 1, 0, 0);
   if (app.softImage != 0) kitDeletePixelImage(app.softImage);
   app.softImage = 0;
@@ -175,10 +209,14 @@ void runButtons(int* sequence) {
   }
   centreText(app.panelLeft, app.panelRight, text(4));
   if (buttonClicked(text(4), app.anchorX, 310, 3)) app.noOutline = app.noOutline == 0 ? 1 : 0;
+  centreText(app.panelLeft, app.panelRight, fixedTexts.pingPong);
+  if (buttonClicked(fixedTexts.pingPong, app.anchorX, kPingPongRowY, 10) || keyWentDown(KitKeyP)) {
+    app.pingPong = app.pingPong == 0 ? 1 : 0;
+  }
   centreText(app.panelLeft, mid, text(5));
   if (buttonClicked(text(5), app.anchorX, 400, 4)) {
     app.playState = app.playState == StoppedLoopOff ? PlayingOnce : PlayingLoop;
-    if (app.paused == 1) resumePlaying();
+    if (app.paused == 1) resumePlaying(sequence);
   }
   centreText(mid, app.panelRight, text(6));
   if (buttonClicked(text(6), app.anchorX, 400, 5)) {
@@ -203,14 +241,41 @@ void runButtons(int* sequence) {
   if (buttonClicked(text(11), 9, 47, 9)) startOver();
 }
 
-// Which entry of the order is shown, of how many, and which cell it is.
+// Which entry of the order is shown, of how many, which cell it is, and its
+// hold when it is held.
 void drawPausedLine() {
   const int cell = app.sequence[app.shownEntry];
   const int y = std::min(cellPlace().bottom + kPausedLineGap, kPausedLineLowest);
   const int length = orderLength(app.sequence);
   const int across = (cell - 1) % app.cols + 1, down = (cell - 1) / app.cols + 1;
-  const int width = kitFormatTextWidth(fixedTexts.pausedEntry, app.shownEntry + 1, length, across, down);
-  kitDrawFormatText(160 - width / 2, y, app.fgColor, fixedTexts.pausedEntry, app.shownEntry + 1, length, across, down);
+  const int entry = app.shownEntry + 1, hold = app.holds[app.shownEntry];
+  if (hold == 1) {
+    const int width = kitFormatTextWidth(fixedTexts.pausedEntry, entry, length, across, down);
+    kitDrawFormatText(160 - width / 2, y, app.fgColor, fixedTexts.pausedEntry, entry, length, across, down);
+  } else {
+    const int width = kitFormatTextWidth(fixedTexts.pausedHeldEntry, entry, length, across, down, hold);
+    kitDrawFormatText(160 - width / 2, y, app.fgColor, fixedTexts.pausedHeldEntry, entry, length, across, down, hold);
+  }
+}
+
+// With holds or ping-pong: the frames per cell, their milliseconds and the
+// whole loop's length in seconds, rounded to tenths (whole seconds for a
+// loop so long that the tenths would not fit the panel).
+void drawLoopSpeedLine(int frames, int milliseconds) {
+  constexpr int kLongLoopTenths = 1000;
+  const PlayOrder order = playOrder(app.sequence);
+  const int loopTicks = stepStart(order, stepCount(order));
+  const int tenths = (loopTicks * 10 * 2 + kTicksPerSecond) / (2 * kTicksPerSecond);
+  const int left = app.panelLeft + (app.panelRight - app.panelLeft) / 2;
+  if (tenths >= kLongLoopTenths) {
+    const int seconds = (tenths + 5) / 10;
+    const int width = kitFormatTextWidth(fixedTexts.speedLongLoop, frames, milliseconds, seconds);
+    drawScreenFormatText(left - width / 2, 200, app.fgColor, fixedTexts.speedLongLoop, frames, milliseconds, seconds);
+    return;
+  }
+  const char* format = frames == 1 ? fixedTexts.speedLoopOneFrame : fixedTexts.speedLoop;
+  const int width = kitFormatTextWidth(format, frames, milliseconds, tenths / 10, tenths % 10);
+  drawScreenFormatText(left - width / 2, 200, app.fgColor, format, frames, milliseconds, tenths / 10, tenths % 10);
 }
 
 // The frames per cell and what they mean at the clock's 60 ticks a second,
@@ -218,6 +283,10 @@ void drawPausedLine() {
 void drawSpeedLine() {
   const int frames = framesPerCell();
   const int milliseconds = (frames * 1000 + kTicksPerSecond / 2) / kTicksPerSecond;
+  if (timedBeyondSpeed(app.sequence)) {
+    drawLoopSpeedLine(frames, milliseconds);
+    return;
+  }
   const char* format = frames == 1                       ? fixedTexts.speedOneFrame
                        : kTicksPerSecond % frames == 0 ? fixedTexts.speedWhole
                                                        : fixedTexts.speedTenths;
@@ -304,6 +373,7 @@ void playbackScreenDraw() {
 
   drawCheckRow(text(3), 270, app.playState == StoppedLoopOn || app.playState == PlayingLoop);
   drawCheckRow(text(4), 310, app.noOutline == 1);
+  drawCheckRow(fixedTexts.pingPong, kPingPongRowY, app.pingPong == 1);
 
   centreText(app.panelLeft, middle, text(5));
   drawButton(text(5), app.anchorX, 400);

@@ -1,5 +1,6 @@
 #include "playback/setup_list.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,7 @@
 #include "kit/encoding.h"
 #include "kit/files.h"
 #include "kit/kit.h"
-#include "playback/grid_tail.h"
+#include "playback/rows_tail.h"
 #include "sheet/cells.h"
 #include "sheet/grid_rules.h"
 
@@ -273,33 +274,33 @@ int skipLines(ListReader& reader, long count) {
   return 0;
 }
 
-// The grid geometry an entry's rows line may carry after its down count.
-struct EntryGrid {
+// What an entry's rows line may carry after its down count.
+struct EntryTail {
   bool given = false;
   bool readable = false;
-  GridGeometry geometry;
+  RowsTail parts;
 };
 
 // The rows line parted after its first word: the count is read as the other
-// number lines are, and what follows the blank, if anything, is the grid tail.
-int readRowsLine(const LineBuffer& line, char* digits, EntryGrid* grid) {
+// number lines are, and what follows the blank, if anything, is the tail.
+int readRowsLine(const LineBuffer& line, char* digits, EntryTail* tail) {
   size_t end = 0;
   while (end < line.length && isBlank(line.text[end])) ++end;
   while (end < line.length && !isBlank(line.text[end])) ++end;
-  size_t tail = end;
-  while (tail < line.length && isBlank(line.text[tail])) ++tail;
+  size_t start = end;
+  while (start < line.length && isBlank(line.text[start])) ++start;
   const LineBuffer count{line.text, line.capacity, end};
   if (readNumberLine(count, 3, kMaxSplit, digits)) return 1;
-  if (grid && tail < line.length) {
-    grid->given = true;
-    grid->readable = readGridTail(std::string_view(line.text + tail, line.length - tail), grid->geometry);
+  if (tail && start < line.length) {
+    tail->given = true;
+    tail->readable = readRowsTail(std::string_view(line.text + start, line.length - start), tail->parts);
   }
   return 0;
 }
 
 // The header line, the name line and the four number lines of an entry; the
-// rows line's grid tail into grid when it is not null.
-int readEntryTop(ListReader& reader, SavedSet& set, EntryGrid* grid = nullptr) {
+// rows line's tail into tail when it is not null.
+int readEntryTop(ListReader& reader, SavedSet& set, EntryTail* tail = nullptr) {
   if (nextLine(reader) || !isHeader(reader.line)) return 1;
   if (nextLine(reader)) return 1;
   keepText(set.name, reader.line);
@@ -316,7 +317,7 @@ int readEntryTop(ListReader& reader, SavedSet& set, EntryGrid* grid = nullptr) {
   for (const NumberField& field : fields) {
     if (nextLine(reader) || readNumberLine(reader.line, field.maxDigits, field.high, field.digits)) return 1;
   }
-  return nextLine(reader) || readRowsLine(reader.line, set.rowsText, grid) ? 1 : 0;
+  return nextLine(reader) || readRowsLine(reader.line, set.rowsText, tail) ? 1 : 0;
 }
 
 // A whole entry as the list shows it; the sequence and flags lines are skipped.
@@ -420,25 +421,34 @@ int parseFlags(const LineBuffer& line, long cellTotal, int** flags) {
 // new array when flags is not null.
 struct CheckedEntry {
   SavedSet row{};
-  EntryGrid grid;
+  EntryTail tail;
   int sequence[kSequenceSlots] = {};
   int sequenceCount = 0;
 };
 
-// A grid tail must read and cut the entry's sheet into whole cells.
-bool gridFits(const CheckedEntry& entry) {
-  if (!entry.grid.given) return true;
-  GridGeometry grid = entry.grid.geometry;
+// A tail must read, its geometry cut the entry's sheet into whole cells.
+bool tailFits(const CheckedEntry& entry) {
+  if (!entry.tail.given) return true;
+  if (!entry.tail.readable) return false;
+  if (!entry.tail.parts.gridGiven) return true;
+  GridGeometry grid = entry.tail.parts.grid;
   grid.cols = std::atoi(entry.row.colsText);
   grid.rows = std::atoi(entry.row.rowsText);
-  return entry.grid.readable &&
-         cutsWholeCells(grid, std::atoi(entry.row.sizeXText), std::atoi(entry.row.sizeYText));
+  return cutsWholeCells(grid, std::atoi(entry.row.sizeXText), std::atoi(entry.row.sizeYText));
+}
+
+// Holds, when written, are one for every entry of the order.
+bool holdsFit(const CheckedEntry& entry) {
+  return entry.tail.parts.holdCount == 0 || entry.tail.parts.holdCount == entry.sequenceCount;
 }
 
 int readCheckedEntry(ListReader& reader, CheckedEntry& entry, int** flags) {
-  if (readEntryTop(reader, entry.row, &entry.grid) || !gridFits(entry)) return 1;
+  if (readEntryTop(reader, entry.row, &entry.tail) || !tailFits(entry)) return 1;
   const long cellTotal = std::atol(entry.row.colsText) * std::atol(entry.row.rowsText);
-  if (nextLine(reader) || parseSequence(reader.line, cellTotal, entry.sequence, entry.sequenceCount)) return 1;
+  if (nextLine(reader) || parseSequence(reader.line, cellTotal, entry.sequence, entry.sequenceCount) ||
+      !holdsFit(entry)) {
+    return 1;
+  }
   int* read = nullptr;
   if (nextLine(reader) || parseFlags(reader.line, cellTotal, flags ? &read : nullptr)) return 1;
   if (nextLine(reader)) {
@@ -464,6 +474,21 @@ char* appendNumber(char* out, unsigned value) {
 void writeTextLine(std::FILE* file, const char* text, size_t size) {
   std::fwrite(text, 1, keptLength(text, size), file);
   std::fputc('\n', file);
+}
+
+// The tail of the setup in use: the geometry when it is not the counts' own,
+// the holds when one is set, ping-pong when on.
+RowsTail currentRowsTail() {
+  RowsTail tail;
+  tail.gridGiven = !currentGridIsDefault(app.sheet->sizeX, app.sheet->sizeY);
+  tail.grid = currentGrid();
+  const int entries = std::min(app.sequenceCount, kMaxSequenceEntries);
+  if (std::any_of(app.holds.begin(), app.holds.begin() + entries, [](int hold) { return hold != 1; })) {
+    tail.holdCount = entries;
+    std::copy(app.holds.begin(), app.holds.begin() + entries, tail.holds);
+  }
+  tail.pingPong = app.pingPong == 1;
+  return tail;
 }
 
 void beginList(std::FILE* file, int count) {
@@ -538,7 +563,8 @@ void writeSetupEntry(std::FILE* file) {
   std::fprintf(file, "%s\n", kHeaderLine);
   writeTextLine(file, sheet.name, sizeof sheet.name);
   std::fprintf(file, "%d\n%d\n%d\n%d", sheet.sizeX, sheet.sizeY, app.cols, app.rows);
-  if (!currentGridIsDefault(sheet.sizeX, sheet.sizeY)) std::fprintf(file, " %s", gridTailText(currentGrid()).c_str());
+  const std::string tail = rowsTailText(currentRowsTail());
+  if (!tail.empty()) std::fprintf(file, " %s", tail.c_str());
   std::fputc('\n', file);
 
   char sequenceLine[kSequenceSlots * 11];
@@ -702,8 +728,9 @@ int readChosenSetup(int k) {
     std::free(flags);
     return 1;
   }
-  if (entry.grid.given) {
-    GridGeometry grid = entry.grid.geometry;
+  const RowsTail& tail = entry.tail.parts;
+  if (tail.gridGiven) {
+    GridGeometry grid = tail.grid;
     grid.cols = app.chosenCols;
     grid.rows = app.chosenRows;
     setCurrentGrid(grid);
@@ -713,6 +740,9 @@ int readChosenSetup(int k) {
   }
   std::memcpy(app.sequence, entry.sequence, sizeof entry.sequence);
   app.sequenceCount = entry.sequenceCount;
+  app.holds = kHeldOnce;
+  std::copy(tail.holds, tail.holds + tail.holdCount, app.holds.begin());
+  app.pingPong = tail.pingPong ? 1 : 0;
   std::free(app.loadedCellFlags);
   app.loadedCellFlags = flags;
   app.loadedCellFlagCount = app.cols * app.rows;

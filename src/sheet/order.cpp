@@ -16,6 +16,7 @@ int lastOccurrence(const int* values, int cellIndex) {
 void registerCell(int index) {
   if (app.sequenceCount >= kMaxSequenceEntries) return;
   app.sequence[app.sequenceCount] = index + 1;
+  app.holds[app.sequenceCount] = 1;
   ++app.sequenceCount;
   app.cells[index].flag = 1;
 }
@@ -43,6 +44,7 @@ void registerRangeTo(int index) {
 void clearOrder() {
   for (int slot = 0; slot < kSequenceSlots && app.sequence[slot] != 0; ++slot) app.sequence[slot] = 0;
   app.sequenceCount = 0;
+  app.holds = kHeldOnce;
   const int count = cellCount();
   for (int i = 0; i < count; ++i) app.cells[i].flag = 0;
 }

@@ -69,10 +69,12 @@ void orderTools() {
 void removeLatestEntry(int index) {
   const int k = lastOccurrence(app.sequence, index);
   if (k >= 0) {
-    // Everything after k moves one place forward, the ending 0 included.
+    // Everything after k moves one place forward, the ending 0 included, and
+    // the holds with their entries.
     int p = k;
     while (p + 1 < kSequenceSlots - 1 && app.sequence[p] != 0) {
       app.sequence[p] = app.sequence[p + 1];
+      if (p + 1 < kMaxSequenceEntries) app.holds[p] = app.holds[p + 1];
       ++p;
     }
     app.sequence[p] = 0;
@@ -120,8 +122,13 @@ void listEntries(int first, int last) {
   for (int position = first; position <= last; ++position) {
     const int p = position - first;
     const int n = app.sequence[position];
-    kitDrawFormatText(330 + labelWidth * (1 + p / kEntriesPerColumn), 120 + 20 * (p % kEntriesPerColumn),
-                      app.fgColor, fixedTexts.orderEntry, (n - 1) % app.cols + 1, (n - 1) / app.cols + 1);
+    const int x = 330 + labelWidth * (1 + p / kEntriesPerColumn), y = 120 + 20 * (p % kEntriesPerColumn);
+    const int across = (n - 1) % app.cols + 1, down = (n - 1) / app.cols + 1;
+    if (app.holds[position] == 1) {
+      kitDrawFormatText(x, y, app.fgColor, fixedTexts.orderEntry, across, down);
+    } else {
+      kitDrawFormatText(x, y, app.fgColor, fixedTexts.heldOrderEntry, across, down, app.holds[position]);
+    }
   }
 }
 

@@ -127,7 +127,13 @@ int loadScreenTexts() {
       {&fixedTexts.speedWhole, "%d フレーム = %d ms (%d コマ/秒)", "%d frames = %d ms (%d a second)"},
       {&fixedTexts.speedTenths, "%d フレーム = %d ms (%d.%d コマ/秒)", "%d frames = %d ms (%d.%d a second)"},
       {&fixedTexts.speedOneFrame, "%d フレーム = %d ms (%d コマ/秒)", "%d frame = %d ms (%d a second)"},
+      {&fixedTexts.speedLoop, "%d フレーム = %d ms ・ 1周 %d.%d s", "%d frames = %d ms, loop %d.%d s"},
+      {&fixedTexts.speedLoopOneFrame, "%d フレーム = %d ms ・ 1周 %d.%d s", "%d frame = %d ms, loop %d.%d s"},
+      {&fixedTexts.speedLongLoop, "%d フレーム = %d ms ・ 1周 %d s", "%d frames = %d ms, loop %d s"},
       {&fixedTexts.pausedEntry, "%d / %d  (%d,%d)", nullptr},
+      {&fixedTexts.pausedHeldEntry, "%d / %d  (%d,%d)  ×%d", nullptr},
+      {&fixedTexts.heldOrderEntry, "(%d,%d)×%d", nullptr},
+      {&fixedTexts.pingPong, "  往復", "  Yoyo"},
   };
   sources.insert(sources.end(), std::begin(fixed), std::end(fixed));
   const bool english = spokenLanguage == Language::English;

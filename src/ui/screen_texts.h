@@ -52,7 +52,16 @@ struct FixedTexts {
   const char* speedWhole;
   const char* speedTenths;
   const char* speedOneFrame;  // as speedWhole, at one frame a cell
+  // The same with the whole loop's length in seconds and tenths, once holds or
+  // ping-pong make it more than the entries times the frames per cell; in
+  // whole seconds from 100 s on.
+  const char* speedLoop;
+  const char* speedLoopOneFrame;
+  const char* speedLongLoop;
   const char* pausedEntry;  // "3 / 8  (2,1)": entry, entries, cell across and down
+  const char* pausedHeldEntry;  // "3 / 8  (2,1)  ×2": and the entry's hold
+  const char* heldOrderEntry;   // "(2,1)×2": an entry of the order list that is held
+  const char* pingPong;         // the playback panel's third check row
 };
 extern FixedTexts fixedTexts;
 

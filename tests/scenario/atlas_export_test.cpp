@@ -124,6 +124,47 @@ TEST(AtlasExport, ImagePathIsFromTheAtlasFolderAndOnceRepeatsOnce) {
   EXPECT_EQ(atlas["meta"]["frameTags"][0]["repeat"], "1");
 }
 
+// Holds lengthen their entries' durations; a ping-pong tag says so and the
+// animations map plays the frames there and back, its ends once; a saved
+// setup carries its own. Order 1 2 3 4, entry 3 held x2, ping-pong, at 6
+// frames a cell: 1 2 3 3 4 3 3 2 in ticks of 6.
+TEST(AtlasExport, HoldsAndPingPongGiveDurationsDirectionAndTheWayBack) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::vector<int> durations;
+    std::string direction;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"--order with a hold, --pingpong", {"--grid", "4x3", "--order", "1,2,3:2,4", "--pingpong"},
+       {100, 100, 200, 100}, "pingpong", {"0", "1", "2", "3", "2", "1"}},
+      {"--order with holds alone", {"--grid", "4x3", "--order", "1:9,2,3:2"}, {900, 100, 200}, "forward",
+       {"0", "1", "2"}},
+      {"--pingpong with one entry", {"--grid", "4x3", "--order", "5", "--pingpong"}, {100}, "forward", {"0"}},
+      {"a saved setup's", {"--setup", "1"}, {100, 300, 100}, "pingpong", {"0", "1", "2", "1"}},
+  };
+  for (const Case& c : cases) {
+    AtlasDir d;
+    writeFile(d.dir.file(kList), "<-><->\n1\n<-><->\nwalk.png\n100\n30\n4\n3 hold 1 3 1 pingpong\n" +
+                                     sequenceLine({8, 1, 2}) + "\n1 1 0 0 0 0 0 1 0 0 0 0\nNo Comment\n");
+    std::vector<std::string> args = {"walk.json", "walk.png", "--frames-per-cell", "6"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string err;
+    ASSERT_EQ(d.run(args, &err), 0) << c.what << ": " << err;
+    const nlohmann::json atlas = readJson(d.dir.file("walk.json"));
+    ASSERT_TRUE(atlas.is_object()) << c.what;
+    std::vector<int> durations;
+    for (const auto& frame : atlas["frames"]) durations.push_back(frame["duration"]);
+    EXPECT_EQ(durations, c.durations) << c.what;
+    const nlohmann::json& tag = atlas["meta"]["frameTags"][0];
+    EXPECT_EQ(tag["direction"], c.direction) << c.what;
+    EXPECT_EQ(tag["to"], static_cast<int>(c.durations.size()) - 1) << c.what;
+    ASSERT_EQ(atlas["animations"].size(), 1u) << c.what;
+    EXPECT_EQ(atlas["animations"].begin().value(), nlohmann::json(c.keys)) << c.what;
+  }
+}
+
 // Two setups saved through the screens, the first with a comment; the list
 // shows the newest first, and so does the atlas.
 TEST(AtlasExport, AllSetupsSavedThroughTheScreensNewestFirst) {

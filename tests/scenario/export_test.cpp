@@ -178,8 +178,10 @@ Animation readFrameFolder(const std::string& folder) {
 
 const char* const kList = "Kavrin~animation_mode~.txt";
 
-// One entry of the list file as the program saves it.
-std::string entryLines(const std::vector<int>& order, int sizeX = kSheetW, int sizeY = kSheetH) {
+// One entry of the list file as the program saves it, with a tail after the
+// rows count when given.
+std::string entryLines(const std::vector<int>& order, int sizeX = kSheetW, int sizeY = kSheetH,
+                       const std::string& rowsTail = "") {
   std::string flags;
   for (int cell = 1; cell <= kCols * kRows; ++cell) {
     bool used = false;
@@ -187,7 +189,7 @@ std::string entryLines(const std::vector<int>& order, int sizeX = kSheetW, int s
     flags += std::string(cell > 1 ? " " : "") + (used ? "1" : "0");
   }
   return "<-><->\nsheet.png\n" + std::to_string(sizeX) + "\n" + std::to_string(sizeY) + "\n" +
-         std::to_string(kCols) + "\n" + std::to_string(kRows) + "\n" + sequenceLine(order) + "\n" + flags +
+         std::to_string(kCols) + "\n" + std::to_string(kRows) + rowsTail + "\n" + sequenceLine(order) + "\n" + flags +
          "\nNo Comment\n";
 }
 
@@ -487,6 +489,60 @@ TEST(Export, GifOfManyColoursGetsAQuantizedPalette) {
   EXPECT_LE(error / (2 * 32 * 32 * 3), 8);
 }
 
+// --- holds and ping-pong -------------------------------------------------------------
+
+// Each format's times, frame by frame, for orders with holds and ping-pong: a
+// held entry is one frame with its whole time, a ping-pong order is spelled
+// out without its ends twice, and the rounding is carried from the start.
+TEST(Export, HoldsAndPingPongTimeEveryFormatFrameByFrame) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::vector<int> cells;  // the frames written
+    std::vector<int> gif;    // hundredths
+    std::vector<int> webp;   // milliseconds
+  };
+  const Case cases[] = {
+      // 1 2 3 3 4 3 3 2 in ticks of 6.
+      {"entry 3 held x2, ping-pong, 6 frames a cell",
+       {"--grid", "4x2", "--order", "1,2,3:2,4", "--pingpong", "--frames-per-cell", "6"},
+       {1, 2, 3, 4, 3, 2}, {10, 10, 20, 10, 20, 10}, {100, 100, 200, 100, 200, 100}},
+      // Ends after 1, 3 and 6 ticks: 1.67, 5 and 10 hundredths; the first
+      // frame is under the shortest delay GIF shows.
+      {"holds 1, 2 and 3 at one frame a cell", {"--grid", "4x2", "--order", "1,2:2,3:3", "--frames-per-cell", "1"},
+       {1, 2, 3}, {2, 3, 5}, {17, 33, 50}},
+      // Ends after 21, 28 and 42 ticks: 35, 46.67 and 70 hundredths.
+      {"holds 3, 1 and 2 at 7 frames a cell", {"--grid", "4x2", "--order", "1:3,2,3:2", "--frames-per-cell", "7"},
+       {1, 2, 3}, {35, 12, 23}, {350, 117, 233}},
+      {"two entries, ping-pong: each once", {"--grid", "4x2", "--order", "5,6", "--pingpong", "--frames-per-cell", "6"},
+       {5, 6}, {10, 10}, {100, 100}},
+      // libwebp writes a single frame as a still picture, which has no time.
+      {"one entry, ping-pong: it alone", {"--grid", "4x2", "--order", "7:4", "--pingpong", "--frames-per-cell", "3"},
+       {7}, {20}, {0}},
+      {"a saved setup's holds and ping-pong", {"--setup", "1", "--frames-per-cell", "6"},
+       {8, 1, 2, 1}, {10, 30, 10, 30}, {100, 300, 100, 300}},
+  };
+  for (const Case& c : cases) {
+    ExportDir d;
+    writeFile(d.dir.file(kList), "<-><->\n1\n" + entryLines({8, 1, 2}, kSheetW, kSheetH, " hold 1 3 1 pingpong"));
+    const std::vector<Pixels> expected = d.cells(c.cells);
+    for (const Output& output : kOutputs) {
+      std::vector<std::string> args = {output.name, "sheet.png"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      std::string err;
+      ASSERT_EQ(d.run(args, &err), 0) << c.what << ", " << output.name << ": " << err;
+      const Animation animation = readOutput(d, output, kCellW);
+      expectFrames(expected, animation, c.what + ", " + output.name);
+      if (output.kind == Kind::Gif) {
+        EXPECT_EQ(animation.delays, c.gif) << c.what;
+      }
+      if (output.kind == Kind::Webp) {
+        EXPECT_EQ(animation.delays, c.webp) << c.what;
+      }
+    }
+  }
+}
+
 // --- errors -------------------------------------------------------------------------
 
 TEST(Export, ProblemsWithInputOrOutputExitOneWithOneLineAndNoOutput) {
@@ -528,6 +584,18 @@ TEST(Export, ProblemsWithInputOrOutputExitOneWithOneLineAndNoOutput) {
       {"setup 0", {"out.gif", "sheet.png", "--setup", "0"}, good, "--setup"},
       {"grid 4", {"out.gif", "sheet.png", "--grid", "4", "--order", "1"}, good, "--grid"},
       {"order 1,,2", {"out.gif", "sheet.png", "--grid", "4x2", "--order", "1,,2"}, good, "--order"},
+      {"hold 0", {"out.gif", "sheet.png", "--grid", "4x2", "--order", "1,3:0"}, good, "--order"},
+      {"hold 10", {"out.webp", "sheet.png", "--grid", "4x2", "--order", "1,3:10"}, good, "--order"},
+      {"hold left out", {"out.png", "sheet.png", "--grid", "4x2", "--order", "1,3:"}, good, "--order"},
+      {"hold of no cell", {"out.gif", "sheet.png", "--grid", "4x2", "--order", ":2,3"}, good, "--order"},
+      {"two holds", {"frames/", "sheet.png", "--grid", "4x2", "--order", "1:2:3"}, good, "--order"},
+      {"hold not a number", {"out.gif", "sheet.png", "--grid", "4x2", "--order", "1:x"}, good, "--order"},
+      {"fewer holds than entries in the list", {"out.gif", "sheet.png", "--setup", "1"},
+       "<-><->\n1\n" + entryLines({1, 2, 3}, kSheetW, kSheetH, " hold 1 2"), "damaged"},
+      {"more holds than entries in the list", {"out.webp", "sheet.png", "--setup", "1"},
+       "<-><->\n1\n" + entryLines({1, 2, 3}, kSheetW, kSheetH, " hold 1 2 1 1"), "damaged"},
+      {"a hold of 10 in the list", {"out.png", "sheet.png", "--setup", "1"},
+       "<-><->\n1\n" + entryLines({1, 2, 3}, kSheetW, kSheetH, " hold 1 10 1"), "damaged"},
   };
   for (const Case& c : cases) {
     ExportDir d;

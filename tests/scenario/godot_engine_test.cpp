@@ -151,10 +151,11 @@ TEST(GodotEngine, Godot3LoadsTheSetupsWithTheirRegionsSpeedsAndPixels) {
   writeFile(dir.file("project/project.godot"), "config_version=4\n");
   writeFile(dir.file("project/print_sprite_frames.gd"), kScript);
   // Two saved setups: a plain 3x4 grid with a comment (走る, the list being
-  // cp932), and cells of 20x12 with a margin of 3,2 and gaps of 4,1 without one.
+  // cp932), and cells of 20x12 with a margin of 3,2 and gaps of 4,1 without
+  // one, its second entry held x3 and the order played forward and back.
   writeFile(dir.file("Kavrin~animation_mode~.txt"),
             "<-><->\n2\n<-><->\nwalk.png\n100\n30\n3\n4\n" + sequenceLine({1, 2, 2, 3}) +
-                "\n1 1 0 0 0 0 0 0 0 0 0 0\n\x91\x96\x82\xe9\n<-><->\nwalk.png\n100\n30\n4\n2 cell 20 12 offset 3 2 gap 4 1\n" +
+                "\n1 1 0 0 0 0 0 0 0 0 0 0\n\x91\x96\x82\xe9\n<-><->\nwalk.png\n100\n30\n4\n2 cell 20 12 offset 3 2 gap 4 1 hold 1 3 1 1 pingpong\n" +
                 sequenceLine({1, 4, 5, 8}) + "\n1 1 0 0 0 0 0 0\nNo Comment\n");
   std::string err;
   ASSERT_EQ(runExport({"project/sprites/frames.tres", "walk.png", "--all-setups", "--godot", "3", "--frames-per-cell",
@@ -180,7 +181,10 @@ TEST(GodotEngine, Godot3LoadsTheSetupsWithTheirRegionsSpeedsAndPixels) {
   const Expected expected[] = {
       {"res://sprites/frames.tres 走る", 60.0 / 7, false, {{0, 0, 33, 7}, {33, 0, 33, 7}, {33, 0, 33, 7}, {66, 0, 33, 7}},
        false},
-      {"res://sprites/frames.tres walk 2", 60.0 / 7, false, {{3, 2, 20, 12}, {75, 2, 20, 12}, {3, 15, 20, 12}, {75, 15, 20, 12}},
+      // 1 4:3 5 8, forward and back: 1 4 4 4 5 8 5 4 4 4.
+      {"res://sprites/frames.tres walk 2", 60.0 / 7, false,
+       {{3, 2, 20, 12}, {75, 2, 20, 12}, {75, 2, 20, 12}, {75, 2, 20, 12}, {3, 15, 20, 12}, {75, 15, 20, 12},
+        {3, 15, 20, 12}, {75, 2, 20, 12}, {75, 2, 20, 12}, {75, 2, 20, 12}},
        false},
       {"res://sprites/keyed.tres walk", 2.0, true, {{0, 0, 20, 12}, {24, 0, 20, 12}}, true},
   };

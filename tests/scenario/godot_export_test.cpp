@@ -46,6 +46,7 @@ struct Expected {
   double speed;
   bool loop;
   std::vector<GodotRegion> regions;
+  std::vector<double> durations = {};  // empty: 1.0 each
 };
 
 // The file holds exactly these animations (in the engine's order, by name),
@@ -64,7 +65,8 @@ void expectAnimations(const GodotReadFrames& frames, int format, const std::vect
     ASSERT_EQ(animation.frames.size(), expected[a].regions.size());
     for (size_t i = 0; i < animation.frames.size(); ++i) {
       EXPECT_EQ(animation.frames[i].region, expected[a].regions[i]) << "frame " << i;
-      EXPECT_EQ(animation.frames[i].duration, 1.0);
+      EXPECT_EQ(animation.frames[i].duration, expected[a].durations.empty() ? 1.0 : expected[a].durations.at(i))
+          << "frame " << i;
       distinct.insert({animation.frames[i].region.x, animation.frames[i].region.y});
     }
   }
@@ -114,6 +116,25 @@ TEST(GodotExport, GridInBothFormatsNamesTheSheetInPlace) {
     EXPECT_EQ(frames.texturePath, "walk.png");
     EXPECT_EQ(d.files(), (std::set<std::string>{"walk.png", "walk.tres"}));
   }
+}
+
+// Holds and ping-pong, the order 1 2 3 4 with entry 3 held x2 at 6 frames a
+// cell: it plays 1 2 3 3 4 3 3 2 in ticks of 6, so Godot 4 has the frames
+// 1 2 3 4 3 2 lasting 1 1 2 1 2 1 at 10 a second, and Godot 3, without
+// durations, exactly those eight.
+TEST(GodotExport, HoldsAndPingPongPlayAsOnScreen) {
+  GodotDir d;
+  std::string err;
+  const std::vector<std::string> args = {"walk.tres", "walk.png", "--grid", "4x1", "--order", "1,2,3:2,4",
+                                         "--pingpong", "--frames-per-cell", "6"};
+  ASSERT_EQ(d.run(args, &err), 0) << err;
+  expectAnimations(readResource(d.dir.file("walk.tres")), 3,
+                   {{"walk", 10.0, true, cellRegions(4, 1, {1, 2, 3, 4, 3, 2}), {1, 1, 2, 1, 2, 1}}});
+  std::vector<std::string> three = args;
+  three.insert(three.end(), {"--godot", "3"});
+  ASSERT_EQ(d.run(three, &err), 0) << err;
+  expectAnimations(readResource(d.dir.file("walk.tres")), 2,
+                   {{"walk", 10.0, true, cellRegions(4, 1, {1, 2, 3, 3, 4, 3, 3, 2})}});
 }
 
 // A cut with a margin and gaps: each region is exactly its cell.

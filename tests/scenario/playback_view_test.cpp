@@ -309,4 +309,34 @@ TEST(PlaybackView, TheSpeedLineSaysTheFramesPerCellAndWhatTheyMeanInBothLanguage
   }
 }
 
+// With ping-pong or holds the speed line says the whole loop's length instead
+// of the cells a second: four entries at 30 frames a cell there and back are
+// 6 x 30 ticks, 3.0 s; the first entry held x2 adds 30 ticks, and forward
+// alone that is 5 x 30 ticks, 2.5 s.
+TEST(PlaybackView, TheSpeedLineSaysTheWholeLoopOnceHoldsOrPingPongAreUsed) {
+  struct Line {
+    const char* japanese;
+    const char* english;
+  };
+  const Line lines[] = {
+      {"30 フレーム = 500 ms ・ 1周 3.0 s", "30 frames = 500 ms, loop 3.0 s"},
+      {"30 フレーム = 500 ms ・ 1周 3.5 s", "30 frames = 500 ms, loop 3.5 s"},
+      {"30 フレーム = 500 ms ・ 1周 2.5 s", "30 frames = 500 ms, loop 2.5 s"},
+  };
+  for (const char* language : {"ja", "en"}) {
+    FourCells d;
+    const std::string script = FourCells::playing() + "tap p\nshot l0.png\n" + kPlay +
+                               "tap space\ntap home\ntap up\nshot l1.png\ntap p\nshot l2.png\n";
+    ReplayResult r = runReplayWith({"--lang", language}, script, d.dir.path);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    HeadlessProgram program;
+    for (size_t i = 0; i < std::size(lines); ++i) {
+      const std::string expected = std::string(language) == "ja" ? lines[i].japanese : lines[i].english;
+      int shownLeft = 0, aloneLeft = 0;
+      const std::string shown = inkPicture(readPngFile(d.dir.file("l" + std::to_string(i) + ".png")), shownLeft);
+      EXPECT_EQ(shown, drawnAlone(expected, aloneLeft)) << language << ": not the line \"" << expected << "\"";
+    }
+  }
+}
+
 }  // namespace

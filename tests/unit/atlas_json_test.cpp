@@ -29,7 +29,7 @@ TEST(AtlasJson, DurationsCarryTheRounding) {
       {3, 59, {983, 984, 983}},               // 983 1/3 ms
   };
   for (const DurationCase& c : cases) {
-    EXPECT_EQ(entryDurations(c.entries, c.framesPerCell), c.durations)
+    EXPECT_EQ(entryDurations(std::vector<int>(c.entries, 1), c.framesPerCell), c.durations)
         << c.entries << " entries of " << c.framesPerCell << " frames";
   }
 }
@@ -37,7 +37,7 @@ TEST(AtlasJson, DurationsCarryTheRounding) {
 TEST(AtlasJson, DurationsAddUpToTheRoundedLength) {
   for (int framesPerCell = 1; framesPerCell <= 60; ++framesPerCell) {
     for (int entries = 1; entries <= 108; ++entries) {
-      const std::vector<int> durations = entryDurations(entries, framesPerCell);
+      const std::vector<int> durations = entryDurations(std::vector<int>(entries, 1), framesPerCell);
       const long long total = std::accumulate(durations.begin(), durations.end(), 0LL);
       EXPECT_EQ(total, std::llround(entries * framesPerCell * 1000.0 / 60.0))
           << entries << " entries of " << framesPerCell << " frames";
@@ -60,8 +60,8 @@ TEST(AtlasJson, NamesUsedAgainGetANumber) {
 TEST(AtlasJson, FramesAreNumberedThroughTheFileAndTaggedPerAnimation) {
   const AtlasRect a{0, 0, 33, 7}, b{33, 0, 33, 7}, c{66, 21, 33, 7};
   const std::vector<AtlasAnimation> animations = {
-      {"walk", {a, b, b, c}, 7, false},
-      {"walk", {c, a}, 30, true},
+      {"walk", {a, b, b, c}, 7, false, {}, false},
+      {"walk", {c, a}, 30, true, {}, false},
   };
   const std::string text = atlasJson({"../sheets/walk.png", 100, 30}, animations, {"Kavrin https://example.org/kavrin", "1.0.0"});
   ASSERT_EQ(text.substr(0, 30), "{\n  \"frames\": {\n    \"0\": {\n   ");
@@ -102,8 +102,42 @@ TEST(AtlasJson, FramesAreNumberedThroughTheFileAndTaggedPerAnimation) {
   EXPECT_EQ(meta["frameTags"].dump(), tags);
 }
 
+TEST(AtlasJson, HeldEntriesLastTheirWholeTimeWithTheRoundingCarried) {
+  struct Case {
+    std::vector<int> holds;
+    int framesPerCell;
+    std::vector<int> durations;
+  };
+  const Case cases[] = {
+      {{1, 1, 2, 1}, 6, {100, 100, 200, 100}},
+      {{2, 1, 3}, 1, {33, 17, 50}},        // 33 1/3, 16 2/3, 50 ms
+      {{9}, 60, {9000}},
+      {{1, 9, 1}, 7, {117, 1050, 116}},    // 116 2/3, 1050, 116 2/3 ms
+  };
+  for (const Case& c : cases) EXPECT_EQ(entryDurations(c.holds, c.framesPerCell), c.durations);
+}
+
+// A ping-pong tag plays its frames forward and back: the tag says so, and the
+// animations map spells the way back out, without its ends twice.
+TEST(AtlasJson, APingPongAnimationIsTaggedAndSpelledOut) {
+  const AtlasRect a{0, 0, 8, 8}, b{8, 0, 8, 8}, c{16, 0, 8, 8}, d{24, 0, 8, 8};
+  const std::vector<AtlasAnimation> animations = {
+      {"idle", {a, b, c, d}, 6, false, {1, 1, 2, 1}, true},
+      {"one", {a}, 6, true, {2}, true},  // one entry plays alone, forward
+  };
+  const nlohmann::ordered_json atlas =
+      nlohmann::ordered_json::parse(atlasJson({"s.png", 32, 8}, animations, {"Kavrin", "1"}));
+  std::vector<int> durations;
+  for (const auto& [key, frame] : atlas["frames"].items()) durations.push_back(frame["duration"]);
+  EXPECT_EQ(durations, std::vector<int>({100, 100, 200, 100, 200}));
+  EXPECT_EQ(atlas["animations"].dump(), R"j({"idle":["0","1","2","3","2","1"],"one":["4"]})j");
+  const std::string tags = R"([{"name":"idle","from":0,"to":3,"direction":"pingpong"},)"
+                           R"j({"name":"one","from":4,"to":4,"direction":"forward","repeat":"1"}])j";
+  EXPECT_EQ(atlas["meta"]["frameTags"].dump(), tags);
+}
+
 TEST(AtlasJson, BytesThatAreNotUtf8BecomeReplacementCharacters) {
-  const std::string text = atlasJson({"walk.png", 4, 4}, {{"walk\x82", {{0, 0, 2, 2}}, 1, false}}, {"Kavrin", "1"});
+  const std::string text = atlasJson({"walk.png", 4, 4}, {{"walk\x82", {{0, 0, 2, 2}}, 1, false, {}, false}}, {"Kavrin", "1"});
   const nlohmann::json atlas = nlohmann::json::parse(text);
   EXPECT_EQ(atlas["meta"]["frameTags"][0]["name"], "walk\xEF\xBF\xBD");
 }
