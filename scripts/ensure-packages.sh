@@ -14,7 +14,7 @@ packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
 if [ "${1:-build}" = test ]; then
   packages+=(libgtest-dev xvfb xdotool x11-apps x11-utils python3 python3-gi gir1.2-gtk-3.0
     openbox desktop-file-utils appstream groff man-db shared-mime-info fonts-vlgothic chromium nodejs
-    apngdis python3-pil)
+    apngdis python3-pil godot3-server)
   # The atlas test installs its game loaders with npm. Debian's nodejs leaves
   # npm to a package of its own; other builds of nodejs (NodeSource's) carry
   # npm themselves and conflict with that package.

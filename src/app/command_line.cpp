@@ -22,6 +22,9 @@ const char kExportSynopsis[] =
     "              [--background none|black|white] [--scale N] [--once] [--pingpong]\n"
     "       kavrin --export OUT.json SHEET (--setup K | --all-setups | --grid COLSxROWS --order N,...)\n"
     "              [--frames-per-cell N] [--name NAME] [--once] [--pingpong]\n"
+    "       kavrin --export OUT.tres SHEET (--setup K | --all-setups | --grid COLSxROWS --order N,...)\n"
+    "              [--frames-per-cell N] [--name NAME] [--once] [--pingpong] [--transparent R,G,B]\n"
+    "              [--godot 3|4]\n"
     "              --grid also with [--cell WxH] [--offset X,Y] [--gap X,Y]; --order all;\n"
     "              --guess in place of --grid and its options\n";
 const char kGuessSynopsis[] = "kavrin --guess SHEET [--candidates]\n";
@@ -44,9 +47,12 @@ const char kOptionsHelp[] =
     "  --export OUT SHEET write the animation without a window: OUT ending in .gif,\n"
     "                     .webp, .apng, .png (a strip of the cells) or / (numbered\n"
     "                     frames); OUT ending in .json: an atlas naming the cells\n"
-    "                     of SHEET for game engines (Phaser, PixiJS), durations in ms\n"
+    "                     of SHEET for game engines (Phaser, PixiJS), durations in ms;\n"
+    "                     OUT ending in .tres: Godot's SpriteFrames of the cells,\n"
+    "                     with the sheet as a PNG beside it (see kavrin(1))\n"
     "    --setup K              the cells of entry K of the saved list (1 = newest)\n"
-    "    --all-setups           .json: one animation per saved setup of SHEET's size\n"
+    "    --all-setups           .json, .tres: one animation per saved setup of\n"
+    "                           SHEET's size\n"
     "    --grid COLSxROWS       the cells across and down, with\n"
     "    --order N,...|all      the cells to play, numbered from 1 row by row (at\n"
     "                           most 108); all: every cell not wholly transparent;\n"
@@ -63,8 +69,9 @@ const char kOptionsHelp[] =
     "    --background none|black|white\n"
     "                           keep transparency (none) or lay over a colour\n"
     "    --scale N              enlarge by whole multiples (1 to 16)\n"
-    "    --name NAME            .json: the name of the --grid animation (by default\n"
-    "                           SHEET's file name without its extension)\n"
+    "    --name NAME            .json, .tres: the name of the --grid animation (by\n"
+    "                           default SHEET's file name without its extension)\n"
+    "    --godot 3|4            .tres: for Godot 3 or Godot 4 (the default)\n"
     "    --once                 play once instead of looping\n"
     "    --pingpong             play the order forward and back, its ends once\n"
     "  --guess SHEET      print the grid read from SHEET's pixels as one JSON line\n"
@@ -167,6 +174,7 @@ const Option kOptions[] = {
     {"--background", kExportGrammar, true, keepExportValue<&ExportArguments::background>, nullptr},
     {"--scale", kExportGrammar, true, keepExportValue<&ExportArguments::scale>, nullptr},
     {"--name", kExportGrammar, true, keepExportValue<&ExportArguments::name>, nullptr},
+    {"--godot", kExportGrammar, true, keepExportValue<&ExportArguments::godot>, nullptr},
     {"--all-setups", kExportGrammar, false, setExportFlag<&ExportArguments::allSetups>, nullptr},
     {"--once", kExportGrammar, false, setExportFlag<&ExportArguments::once>, nullptr},
     {"--pingpong", kExportGrammar, false, setExportFlag<&ExportArguments::pingPong>, nullptr},
@@ -236,17 +244,22 @@ Status checkExportLine(CommandLine& line, int operandCount) {
   if (!arguments.setup && !arguments.allSetups && !((arguments.grid || arguments.guess) && arguments.order)) {
     return Status::failure("--grid (or --guess) and --order go together");
   }
-  if (isAtlasOutput(arguments.out)) {
-    if (arguments.transparent || arguments.background || arguments.scale) {
-      return Status::failure("an atlas names the sheet's own pixels: --transparent, --background and --scale"
-                             " do not go with .json");
-    }
-    if (arguments.name && arguments.allSetups) {
-      return Status::failure("--name does not go with --all-setups: each setup is named by its comment");
-    }
-  } else if (arguments.allSetups || arguments.name) {
-    return Status::failure("--all-setups and --name go with .json only");
+  const bool atlas = isAtlasOutput(arguments.out);
+  const bool godot = isGodotOutput(arguments.out);
+  if (atlas && arguments.transparent) {
+    return Status::failure("an atlas names the sheet's own pixels: --transparent does not go with .json");
   }
+  if ((atlas || godot) && (arguments.background || arguments.scale)) {
+    return Status::failure("the cells are named, not painted: --background and --scale do not go with .json or"
+                           " .tres");
+  }
+  if ((atlas || godot) && arguments.name && arguments.allSetups) {
+    return Status::failure("--name does not go with --all-setups: each setup is named by its comment");
+  }
+  if (!atlas && !godot && (arguments.allSetups || arguments.name)) {
+    return Status::failure("--all-setups and --name go with .json and .tres only");
+  }
+  if (!godot && arguments.godot) return Status::failure("--godot goes with .tres only");
   return Status::success();
 }
 

@@ -33,7 +33,8 @@ struct ExportArguments {
   const char* transparent = nullptr;
   const char* background = nullptr;
   const char* scale = nullptr;
-  const char* name = nullptr;  // an atlas's animation from --grid
+  const char* name = nullptr;   // an atlas's or Godot resource's animation from --grid
+  const char* godot = nullptr;  // .tres: the engine's major version, 3 or 4
   bool allSetups = false;
   bool guess = false;  // the grid read from the sheet, in place of --grid
   bool once = false;

@@ -3,26 +3,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "export/export_source.h"
+#include "export/sheet_animations.h"
 #include "kit/status.h"
-
-struct AtlasRequest {
-  std::string out;
-  std::string sheet;
-  int setup = 0;           // a saved entry (1 = newest), or 0
-  bool allSetups = false;  // every saved entry of the sheet's size
-  GridRequest grid;        // else the grid and its order
-  OrderRequest order;
-  bool orderAll = false;  // every cell that shows something
-  bool guess = false;     // the grid read from the sheet in place of grid
-  std::string name;  // the grid's animation; empty: the sheet's file name without extension
-  int framesPerCell = 0;
-  bool once = false;
-  bool pingPong = false;  // every animation forward and back
-};
 
 // Writes the atlas through a temporary name; on failure nothing new is at out.
 // A note for standard error (entries skipped for their size) goes to note.
-Status exportAtlas(const AtlasRequest& request, std::string& note);
+Status exportAtlas(const AnimationsRequest& request, std::string& note);

@@ -14,6 +14,7 @@
 #include "export/export_frames.h"
 #include "export/export_output.h"
 #include "export/export_source.h"
+#include "export/godot_export.h"
 #include "kit/kit.h"
 #include "playback/play_clock.h"
 #include "kit/whole_number.h"
@@ -51,6 +52,7 @@ struct ExportSettings {
   int transparent[3] = {-1, -1, -1};
   bool pingPong = false;
   ExportLook look;
+  GodotVersion godot = GodotVersion::Four;
 };
 
 // --order's entries: cell numbers, each with an optional ":H", its hold.
@@ -154,6 +156,14 @@ Status readValues(const ExportArguments& arguments, ExportSettings& settings) {
     for (int i = 0; i < 3; ++i) settings.transparent[i] = colour[i];
     settings.look.keyTransparent = 1;
   }
+  if (arguments.godot) {
+    const std::string version = arguments.godot;
+    if (version == "3") {
+      settings.godot = GodotVersion::Three;
+    } else if (version != "4") {
+      return refuse("--godot", arguments.godot, "3 or 4 is needed");
+    }
+  }
   if (arguments.scale && !parseWholeNumber(arguments.scale, 1, 16, settings.look.scale)) {
     return refuse("--scale", arguments.scale, "1 to 16 is needed");
   }
@@ -204,8 +214,9 @@ int exportAnimation(const ExportFormat& format, const std::string& out, const st
   return result.ok() ? 0 : failure(result.reason());
 }
 
-int exportAtlasOutput(const ExportArguments& arguments, const ExportSettings& settings) {
-  AtlasRequest request;
+// The atlas or Godot's SpriteFrames: the sheet's cells named, not painted.
+int exportNamedCells(const ExportArguments& arguments, const ExportSettings& settings) {
+  AnimationsRequest request;
   request.out = arguments.out;
   request.sheet = arguments.sheet;
   request.setup = settings.setup;
@@ -218,8 +229,10 @@ int exportAtlasOutput(const ExportArguments& arguments, const ExportSettings& se
   request.framesPerCell = settings.framesPerCell;
   request.once = arguments.once;
   request.pingPong = settings.pingPong;
+  request.transparent = keyedColour(settings);
   std::string note;
-  const Status written = exportAtlas(request, note);
+  const Status written =
+      isGodotOutput(request.out) ? exportGodot(request, settings.godot, note) : exportAtlas(request, note);
   if (!written.ok()) return failure(written.reason());
   if (!note.empty()) std::fprintf(stderr, "kavrin: note: %s\n", note.c_str());
   return 0;
@@ -230,13 +243,14 @@ int exportAtlasOutput(const ExportArguments& arguments, const ExportSettings& se
 int runExport(const ExportArguments& arguments) {
   const std::string out = arguments.out;
   const ExportFormat* format = exportFormatFor(out);
-  const bool atlas = isAtlasOutput(out);
-  if (!format && !atlas) {
+  const bool namedCells = isAtlasOutput(out) || isGodotOutput(out);
+  if (!format && !namedCells) {
     return failure(out +
-                   ": the output must end in .gif, .webp, .apng, .png, .json (an atlas) or / (a folder of frames)");
+                   ": the output must end in .gif, .webp, .apng, .png, .json (an atlas), .tres (Godot's"
+                   " SpriteFrames) or / (a folder of frames)");
   }
   ExportSettings settings;
   if (const Status read = readValues(arguments, settings); !read.ok()) return failure(read.reason());
-  if (atlas) return exportAtlasOutput(arguments, settings);
+  if (namedCells) return exportNamedCells(arguments, settings);
   return exportAnimation(*format, out, arguments.sheet, settings, arguments.once);
 }

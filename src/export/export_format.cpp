@@ -26,6 +26,8 @@ const ExportFormat* exportFormatFor(const std::string& out) {
 
 bool isAtlasOutput(const std::string& out) { return endsWith(out, ".json"); }
 
+bool isGodotOutput(const std::string& out) { return endsWith(out, ".tres"); }
+
 Status framesFit(const ExportFrames& frames, int largestSide, const char* format) {
   if (frames.width <= largestSide && frames.height <= largestSide) return Status::success();
   return Status::failure("frames of " + std::to_string(frames.width) + "x" + std::to_string(frames.height) +

@@ -26,6 +26,8 @@ const ExportFormat* exportFormatFor(const std::string& out);
 // Whether out names an atlas (.json): the sheet's cells named for game
 // engines, written by the atlas export instead of a format.
 bool isAtlasOutput(const std::string& out);
+// Whether out names Godot's SpriteFrames (.tres), written by the Godot export.
+bool isGodotOutput(const std::string& out);
 
 // Frames no larger than a format allows (largestSide pixels a side), else the
 // reason naming the format.

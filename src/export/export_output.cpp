@@ -117,3 +117,15 @@ Status writeFolderOutput(const ExportFormat& format, const ExportFrames& frames,
 Status writeExportOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out) {
   return format.writeFrame ? writeFolderOutput(format, frames, out) : writeFileOutput(format, frames, out);
 }
+
+Status writeTextOutput(const std::string& out, const std::string& text) {
+  FileSave save;
+  Status result = beginSave(out.c_str(), save);
+  if (!result.ok()) return cannotWrite(result);
+  if (std::fwrite(text.data(), 1, text.size(), save.file) != text.size()) {
+    abandonSave(save);
+    return Status::failure("cannot write " + out);
+  }
+  result = finishSave(save);
+  return result.ok() ? result : cannotWrite(result);
+}

@@ -10,3 +10,7 @@
 // out's place once complete, so out is never left half written; on failure
 // nothing new is left at out, and the reason names what could not be written.
 Status writeExportOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out);
+
+// Writes text to out the same way: through a temporary name, out in place only
+// once complete.
+Status writeTextOutput(const std::string& out, const std::string& text);

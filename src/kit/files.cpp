@@ -146,6 +146,10 @@ std::string pathFromFolderOf(const std::string& file, const std::string& target)
 
 std::string fileNameStem(const std::string& path) { return programText(filesystemPath(path).stem().u8string()); }
 
+std::string pathBeside(const std::string& file, const std::string& name) {
+  return programText((filesystemPath(file).parent_path() / filesystemPath(name)).generic_u8string());
+}
+
 Status renameFile(const char* from, const char* to) { return hooks().rename(from, to); }
 
 Status removeFile(const char* path) { return hooks().remove(path); }

@@ -49,6 +49,9 @@ std::string absolutePath(const std::string& path);
 std::string pathFromFolderOf(const std::string& file, const std::string& target);
 // path's file name without its extension: "walk" for "sheets/walk.png".
 std::string fileNameStem(const std::string& path);
+// The path of a file called name in the folder holding file: "out/walk.png"
+// for "out/walk.tres", "walk.png" for "walk.tres".
+std::string pathBeside(const std::string& file, const std::string& name);
 
 // A path as the system hands one over (a dropped file), written as the program
 // writes paths: '/' between names.

@@ -298,4 +298,11 @@ TEST(Files, FileNameStem) {
   EXPECT_EQ(fileNameStem("walk"), "walk");
 }
 
+// Where a file written beside another goes: the Godot export's PNG.
+TEST(Files, PathBesideAFile) {
+  EXPECT_EQ(pathBeside("out/walk.tres", "walk.png"), "out/walk.png");
+  EXPECT_EQ(pathBeside("walk.tres", "walk.png"), "walk.png");
+  EXPECT_EQ(pathBeside("/ホーム/my out/歩く.tres", "歩く-transparent.png"), "/ホーム/my out/歩く-transparent.png");
+}
+
 }  // namespace
