@@ -6,9 +6,7 @@
 # where KEY is drawn from the source versions, the toolchain's packages and this recipe, so
 # they are built again only when one of those changes. KEY/versions.txt says what KEY stands for.
 #
-# The sources come through apt-get with a private sources list, lists folder and cache, passed
-# as -o options: the system's own `deb` archives are named as `deb-src` there, and the system's
-# apt configuration is never changed.
+# scripts/debian-sources.sh fetches the sources.
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 toolchain=$checkout/cmake/mingw-w64.cmake
@@ -18,6 +16,8 @@ jobs=2
 # Messages go to the caller's standard error even while a step's output goes to its log.
 exec 3>&2
 say() { echo "windows-deps: $*" >&3; }
+# shellcheck source=debian-sources.sh
+. "$checkout/scripts/debian-sources.sh"
 
 # The runtime package of each library the Linux build loads; its source package and version
 # are the ones built for Windows.
@@ -42,7 +42,7 @@ versions() {
   echo "header nlohmann-json3-dev $(installed nlohmann-json3-dev Version)"
   echo "source googletest $(installed googletest Version)"
   for p in "${toolchain_packages[@]}"; do echo "tool $p $(installed "$p" Version)"; done
-  echo "recipe $(cat "$0" "$toolchain" | sha256sum | cut -c1-16)"
+  echo "recipe $(cat "$0" "$toolchain" "$checkout/scripts/debian-sources.sh" | sha256sum | cut -c1-16)"
 }
 
 manifest=$(versions)
@@ -65,95 +65,6 @@ work=$cache/work-$key
 rm -rf "$work"
 mkdir -p "$prefix" "$work/logs" "$work/src"
 echo "$manifest" >"$prefix/versions.txt"
-
-# --- Sources -------------------------------------------------------------------------------
-
-apt_dir=$work/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
-eval "$(apt-config shell system_list Dir::Etc::sourcelist/f system_parts Dir::Etc::sourceparts/d)"
-
-# One-line entries: every `deb` line again as `deb-src`.
-one_line_sources() { sed -n -E 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$1"; }
-# deb822 stanzas: those whose Types hold `deb`, with Types set to `deb-src` alone. Other
-# fields (Signed-By with an inline key included) are kept as they are.
-deb822_sources() {
-  awk -v RS= -v ORS='\n\n' '
-    /(^|\n)[Ee]nabled:[[:space:]]*[Nn]o/ { next }
-    match($0, /(^|\n)[Tt]ypes:[^\n]*/) {
-      types = substr($0, RSTART, RLENGTH)
-      if (types !~ /[[:space:]]deb([[:space:]]|$)/) next
-      sub(/[Tt]ypes:[^\n]*/, "Types: deb-src")
-      print
-    }' "$1"
-}
-[ -f "$system_list" ] && one_line_sources "$system_list" >"$apt_dir/sources.list"
-touch "$apt_dir/sources.list"
-for f in "$system_parts"*.list; do
-  [ -f "$f" ] && one_line_sources "$f" >"$apt_dir/parts/$(basename "$f")"
-done
-for f in "$system_parts"*.sources; do
-  [ -f "$f" ] && deb822_sources "$f" >"$apt_dir/parts/$(basename "$f")"
-done
-
-apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-  -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
-# apt drops to its own user for downloads when run as root, and that user cannot enter a
-# private cache folder: download as the user running this instead.
-[ "$(id -u)" -eq 0 ] && apt_options+=(-o APT::Sandbox::User=root)
-
-say "reading the source indices of the system's archives"
-if ! apt-get "${apt_options[@]}" -q update >"$work/logs/apt-update.log" 2>&1; then
-  say "some source indices could not be read (see below); going on with the others"
-  grep -E '^(E|W):' "$work/logs/apt-update.log" >&2 || true
-fi
-
-# Newest first.
-sort_versions() {
-  local sorted=() v i
-  for v in "$@"; do
-    i=0
-    while [ $i -lt ${#sorted[@]} ] && dpkg --compare-versions "${sorted[$i]}" gt "$v"; do i=$((i + 1)); done
-    sorted=("${sorted[@]:0:$i}" "$v" "${sorted[@]:$i}")
-  done
-  printf '%s\n' "${sorted[@]}"
-}
-
-# Unpacks Debian's source (its patches applied) of package $1 at version $2 into $work/src/$1.
-# When the archive no longer carries that exact version (the machine has not taken the latest
-# updates), the newest Debian revision of the same upstream version is taken, and said.
-fetch_source() {
-  local package=$1 wanted=$2 offered candidates=() version
-  mapfile -t offered < <(apt-cache "${apt_options[@]}" showsrc "$package" 2>/dev/null |
-    sed -n 's/^Version: //p' | sort -u)
-  if printf '%s\n' "${offered[@]}" | grep -qxF "$wanted"; then
-    candidates=("$wanted")
-  fi
-  local same_upstream=()
-  for version in "${offered[@]}"; do
-    [ "$version" != "$wanted" ] && [ "${version%-*}" = "${wanted%-*}" ] && same_upstream+=("$version")
-  done
-  [ ${#same_upstream[@]} -gt 0 ] && mapfile -t -O ${#candidates[@]} candidates < <(sort_versions "${same_upstream[@]}")
-  if [ ${#candidates[@]} -eq 0 ]; then
-    say "no source of $package $wanted (nor of its upstream version) in the archives: ${offered[*]:-none}"
-    exit 1
-  fi
-  local download=$work/download/$package
-  for version in "${candidates[@]}"; do
-    rm -rf "$download"
-    mkdir -p "$download"
-    if (cd "$download" && apt-get "${apt_options[@]}" -q --download-only source "$package=$version") \
-        >>"$work/logs/fetch-$package.log" 2>&1; then
-      [ "$version" != "$wanted" ] &&
-        say "$package $wanted: its source is gone from the archive, building $version (same upstream version)"
-      echo "built $package $version" >>"$prefix/versions.txt"
-      dpkg-source -x "$download"/*.dsc "$work/src/$package" >>"$work/logs/fetch-$package.log" 2>&1
-      return
-    fi
-  done
-  say "could not fetch the source of $package (tried ${candidates[*]}); see $work/logs/fetch-$package.log"
-  exit 1
-}
 
 # --- Building ------------------------------------------------------------------------------
 
@@ -194,13 +105,11 @@ build_zlib() {
 build_libpng1.6() {
   cmake_build libpng "$work/src/libpng1.6" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=OFF
-  rm -rf "$prefix/share/man"
 }
 
 build_libjpeg-turbo() {
   cmake_build libjpeg-turbo "$work/src/libjpeg-turbo" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
     -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm
-  rm -rf "$prefix/share/man" "$prefix/share/doc" "$prefix/bin"
 }
 
 build_giflib() {
@@ -216,7 +125,6 @@ build_libwebp() {
     off+=(-DWEBP_BUILD_$tool=OFF)
   done
   cmake_build libwebp "$work/src/libwebp" "${off[@]}" -DWEBP_BUILD_LIBWEBPMUX=ON
-  rm -rf "$prefix/share/man"
 }
 
 build_freetype() {
@@ -262,39 +170,32 @@ install_nlohmann_json() {
   cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 }
 
-# Runs one step with its output in its own log, stopping at its first failing command, and
-# says the time it took: on the clock, and of processor (the machine may be shared).
-timed() {
-  local name=$1 status clock user system cpu
-  shift
-  local TIMEFORMAT='%0R %0U %0S'
-  set +e
-  { time { (set -e; "$@") </dev/null >>"$work/logs/$name.log" 2>&1; }; } 2>"$work/logs/$name.time"
-  status=$?
-  set -e
-  if [ $status -ne 0 ]; then
-    say "$name failed; the end of $work/logs/$name.log:"
-    tail -n 40 "$work/logs/$name.log" >&3
-    exit 1
-  fi
-  read -r clock user system <"$work/logs/$name.time"
-  cpu=$((user + system))
-  say "$name: ${clock} s (processor ${cpu} s)"
-  echo "$name ${clock} s, processor ${cpu} s" >>"$prefix/build-times.txt"
-  total_cpu=$((total_cpu + cpu))
-}
-
 total_start=$SECONDS
 total_cpu=0
+debian_sources_setup
 while read -r kind package version; do
   [ "$kind" = source ] && [ "$package" != googletest ] && timed "fetch-$package" fetch_source "$package" "$version"
 done <<<"$manifest"
-# Each library after the ones it links.
-for package in zlib libpng1.6 libjpeg-turbo giflib libwebp freetype libsdl2 libsdl2-ttf; do
-  timed "$package" "build_$package"
+# Each library after the ones it links: zlib first, SDL2_ttf last, the others side by side
+# (a CMake configure runs one check at a time: side by side they keep the processors busy).
+timed zlib build_zlib
+side_by_side=()
+for package in libpng1.6 libjpeg-turbo giflib libwebp freetype libsdl2 googletest; do
+  timed "$package" "build_$package" &
+  side_by_side+=($!)
 done
-timed googletest build_googletest
+for job in "${side_by_side[@]}"; do
+  if ! wait "$job"; then
+    kill "${side_by_side[@]}" 2>/dev/null || true
+    exit 1
+  fi
+done
+timed libsdl2-ttf build_libsdl2-ttf
 timed nlohmann-json install_nlohmann_json
+# The libraries' manuals and libjpeg-turbo's programs, removed once all are installed (the
+# builds side by side install into the same folders).
+rm -rf "$prefix/share/man" "$prefix/share/doc" "$prefix"/bin/*.exe
+total_cpu=$(awk '/ s, processor / { sum += $(NF - 1) } END { print sum }' "$prefix/build-times.txt")
 echo "total $((SECONDS - total_start)) s, processor $total_cpu s" >>"$prefix/build-times.txt"
 say "all built in $((SECONDS - total_start)) s (processor $total_cpu s), $(du -sh "$prefix" | cut -f1) in $prefix"
 

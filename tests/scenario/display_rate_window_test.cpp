@@ -2,9 +2,9 @@
 // 50, 60 and 144 Hz would (KAVRIN_DISPLAY_HZ): a four-cell order at the
 // default speed (30 ticks a cell) keeps each cell on screen 500 ms, within a
 // refresh, on every one of them. The played cell's pixel is read from the
-// server every few milliseconds. Held to the rule only on a machine not busier
-// than its processors, where the load alone keeps frames on time; elsewhere
-// the figures are said and the test skips.
+// server every few milliseconds. Cells off their time while other programs
+// kept half the processors or more busy say as much about those programs as
+// about Kavrin: the figures are said and the test skips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/outside_load.h"
 #include "support/replay_steps.h"
 #include "support/test_support.h"
 #include "support/x_window.h"
@@ -115,7 +116,9 @@ TEST_P(DisplayRateWindow, EachCellStaysItsTicksWithinARefresh) {
   program.moveTo(600, 470);
   std::this_thread::sleep_for(300ms);
 
+  OutsideLoad outside;
   const Figures f = watchCells(server, program);
+  outside.finish();
   ASSERT_GE(f.cellMs.size(), 6u) << "too few cell changes seen";
   EXPECT_EQ(f.skipped, 0) << "changes that were not to the next cell";
   double sum = 0, longest = 0, shortest = 1e9;
@@ -129,14 +132,13 @@ TEST_P(DisplayRateWindow, EachCellStaysItsTicksWithinARefresh) {
   // show it; each change is seen up to one look late.
   const double refreshMs = 1000.0 / hz;
   const double allowedMs = refreshMs + 2 * kBetweenLooks.count() + 2 * f.slowestLookMs;
-  std::printf("%d Hz: %zu cells, mean %.1f ms, shortest %.1f ms, longest %.1f ms; allowed 500 ms +- %.1f ms\n", hz,
-              f.cellMs.size(), mean, shortest, longest, allowedMs);
-  const double load = loadAverage();
-  const double processors = std::thread::hardware_concurrency();
-  if (load < 0 || load >= processors) {
-    GTEST_SKIP() << "the machine is busier than its processors (load average " << load << " on " << processors
-                 << "): cells were not held to their time (mean " << mean << " ms, shortest " << shortest
-                 << " ms, longest " << longest << " ms at " << hz << " Hz)";
+  std::printf("%d Hz: %zu cells, mean %.1f ms, shortest %.1f ms, longest %.1f ms; allowed 500 ms +- %.1f ms; %s\n",
+              hz, f.cellMs.size(), mean, shortest, longest, allowedMs, outside.said().c_str());
+  const bool held = std::abs(mean - kCellMs) <= refreshMs && std::abs(longest - kCellMs) <= allowedMs &&
+                    std::abs(shortest - kCellMs) <= allowedMs;
+  if (!held && outside.busy()) {
+    GTEST_SKIP() << outside.said() << " while the cells were watched: cells were not held to their time (mean "
+                 << mean << " ms, shortest " << shortest << " ms, longest " << longest << " ms at " << hz << " Hz)";
   }
   EXPECT_NEAR(mean, kCellMs, refreshMs) << hz << " Hz";
   for (double ms : f.cellMs) EXPECT_NEAR(ms, kCellMs, allowedMs) << hz << " Hz";

@@ -3,8 +3,8 @@
 // second, as an artist saving again and again: every rewrite's colours reach
 // the screen, in the order written, and the animation keeps its pace
 // meanwhile (the reload decodes beside the frames, so no cell stays on screen
-// longer than its time and one frame; checked only on a machine not busier
-// than its processors, where the load alone keeps frames on time).
+// longer than its time and one frame; cells stretched while other programs
+// kept half the processors or more busy are said, and the test skips).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/outside_load.h"
 #include "support/replay_steps.h"
 #include "support/test_support.h"
 #include "support/x_window.h"
@@ -146,6 +147,7 @@ TEST(FollowRewriteWindow, EveryRewriteIsShownAndTheCellsKeepTheirPace) {
   std::vector<Sample> samples;
   std::vector<double> rewrittenAt;
   const Clock::time_point looking = Clock::now();
+  OutsideLoad outside;
   Clock::time_point rewriteDue = looking + kLookingBeforeRewrites;
   const Clock::time_point end = looking + kLookingAtMost;
   int newestSeen = 0;
@@ -164,6 +166,7 @@ TEST(FollowRewriteWindow, EveryRewriteIsShownAndTheCellsKeepTheirPace) {
     }
     if (newestSeen == kVersions - 1 && samples.back().after > firstShownAt[newestSeen] + kWatchAfterLastShownMs) break;
   }
+  outside.finish();
   ASSERT_EQ(static_cast<int>(rewrittenAt.size()), kVersions - 1) << "a rewrite was not shown within the time allowed";
 
   // Every rewrite shown, none after a later one, and no other colour at the
@@ -201,43 +204,37 @@ TEST(FollowRewriteWindow, EveryRewriteIsShownAndTheCellsKeepTheirPace) {
     runs.back().shownUntil = s.before;
   }
   ASSERT_GE(runs.size(), 8u) << "too few cell changes seen over " << samples.size() << " looks";
-  // No cell on screen longer than its time and one frame. On a machine busier
-  // than its processors (more runnable processes than processors, or cells
-  // stretched beyond that before the rewrites) frames are woken late by the
-  // load alone, up to a few frames, and the pace cannot tell a reload's doing
-  // from the load's: it is then not held to the rule, and the test says so at
-  // its end. A decode in the frame loop stretches a cell by the decode's time,
-  // hundreds of milliseconds.
+  // No cell on screen longer than its time and one frame. While other
+  // programs keep the processors busy, frames are woken late by that alone, up
+  // to a few frames, and the pace cannot tell a reload's doing from theirs: a
+  // pace broken then is said, and the test skips. A decode in the frame loop
+  // stretches a cell by the decode's time, hundreds of milliseconds.
   const double cellMs = kFramesPerCell * kFrameMs;
   const double allowedMs = cellMs + kFrameMs;
   double longestBeforeMs = 0, longestMs = 0;
   for (size_t i = 1; i + 1 < runs.size(); ++i) {
     if (runs[i].shownUntil < rewrittenAt[0]) longestBeforeMs = std::max(longestBeforeMs, runs[i].atLeastMs());
-  }
-  const double load = loadAverage();
-  const double processors = std::thread::hardware_concurrency();
-  const bool paceCheckable = longestBeforeMs <= allowedMs && load >= 0 && load < processors;
-  for (size_t i = 1; i + 1 < runs.size(); ++i) {
     EXPECT_EQ(runs[i].cell, (runs[i - 1].cell + 1) % kCells) << "a cell was skipped before " << runs[i].shownFrom << " ms";
     longestMs = std::max(longestMs, runs[i].atLeastMs());
-    if (!paceCheckable) continue;
-    EXPECT_LE(runs[i].atLeastMs(), allowedMs) << "cell " << runs[i].cell + 1 << " stayed at least "
-                                              << runs[i].atLeastMs() << " ms from " << runs[i].shownFrom << " ms";
   }
   double slowestLookMs = 0;
   for (const Sample& s : samples) slowestLookMs = std::max(slowestLookMs, s.after - s.before);
   std::printf("%zu looks (slowest %.1f ms), %zu cells seen; the longest stayed at least %.1f ms, before the "
-              "rewrites %.1f ms; allowed %.1f ms (a cell's time %.1f ms)\n",
-              samples.size(), slowestLookMs, runs.size(), longestMs, longestBeforeMs, allowedMs, cellMs);
+              "rewrites %.1f ms; allowed %.1f ms (a cell's time %.1f ms); %s\n",
+              samples.size(), slowestLookMs, runs.size(), longestMs, longestBeforeMs, allowedMs, cellMs,
+              outside.said().c_str());
   for (int v = 1; v < kVersions; ++v) {
     std::printf("rewrite %d at %.0f ms, first seen %.0f ms later\n", v, rewrittenAt[v - 1],
                 firstShownAt[v] - rewrittenAt[v - 1]);
   }
-  if (!paceCheckable) {
-    GTEST_SKIP() << "the machine is too busy to tell a reload's doing from the load's (load average " << load
-                 << " on " << processors << " processors; before any rewrite a cell stayed " << longestBeforeMs
-                 << " ms, allowed " << allowedMs << " ms): the pace during the rewrites was not checked (the longest "
-                 << "cell during them stayed at least " << longestMs << " ms)";
+  if (longestMs > allowedMs && outside.busy()) {
+    GTEST_SKIP() << outside.said() << " while the cells were watched, and a cell stayed at least " << longestMs
+                 << " ms (before any rewrite " << longestBeforeMs << " ms), allowed " << allowedMs
+                 << " ms: the pace was not judged";
+  }
+  for (size_t i = 1; i + 1 < runs.size(); ++i) {
+    EXPECT_LE(runs[i].atLeastMs(), allowedMs) << "cell " << runs[i].cell + 1 << " stayed at least "
+                                              << runs[i].atLeastMs() << " ms from " << runs[i].shownFrom << " ms";
   }
 }
 

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -394,12 +393,6 @@ void WindowedProgram::runSteps(const std::string& steps) {
       std::this_thread::sleep_for(200ms);
     }
   }
-}
-
-double loadAverage() {
-  std::ifstream file("/proc/loadavg");
-  double load = -1;
-  return file >> load ? load : -1;
 }
 
 void WindowedProgram::moveTo(int px, int py) {

@@ -117,10 +117,6 @@ struct WindowedProgram {
   void runSteps(const std::string& steps);
 };
 
-// The system's load over the last minute (runnable processes on average), or
-// -1 where the system does not say.
-double loadAverage();
-
 // One pixel of a window read straight from the server: far quicker than a
 // screenshot, for tests that look many times a second.
 struct PixelProbe {

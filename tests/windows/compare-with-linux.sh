@@ -2,8 +2,9 @@
 # Runs the same replay scripts and exports with the Linux kavrin and with kavrin.exe under
 # Wine, and compares everything they leave: state dumps, exit codes, screenshots, the saved
 # list's bytes, exported files.
-#   tests/windows/compare-with-linux.sh LINUX_KAVRIN KAVRIN_EXE WORK_FOLDER
-# WORK_FOLDER holds the Wine prefix (WINEPREFIX, made by the caller) and the results.
+#   tests/windows/compare-with-linux.sh LINUX_KAVRIN KAVRIN_EXE WORK_FOLDER [exports]
+# WORK_FOLDER holds the Wine prefix (WINEPREFIX, made by the caller) and the results; with
+# `exports` only the export cases run (scripts/windows-export-stress.sh runs them many times).
 #
 # Each case runs in a folder whose name has a space and Japanese, the same absolute folder for
 # both programs in turn, so that the paths they print differ only in Wine's drive letter. A
@@ -20,10 +21,12 @@ checkout=$(cd "$here/../.." && pwd)
 linux_kavrin=$(realpath "$1")
 kavrin_exe=$(realpath "$2")
 work=$(realpath "$3")
+only=${4:-}
 
 # Every run has a bound: SIGTERM at the limit, SIGKILL a few seconds later.
 limit=(timeout -k 5 180)
-export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=C WINEDEBUG=-all
+# Wine's own error messages go to the program's standard error, kept beside each case.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=C WINEDEBUG=fixme-all
 # The Linux side watches followed files by looking at them every frame, as Windows does.
 export KAVRIN_FOLLOW_POLL=1
 
@@ -121,16 +124,23 @@ compare_case() {
   else
     echo "DIFFERENT: $name" >&2
     head -n 20 "$results/$name.diff" >&2
+    local side
+    for side in linux windows; do
+      echo "-- $side's standard error:" >&2
+      head -n 20 "$results/$name.$side.stderr" >&2
+    done
     failures=$((failures + 1))
   fi
 }
 
-for script in "$here"/replays/*.replay; do
-  name=$(basename "$script" .replay)
-  read -r -a options <<<"$(sed -n 's/^# options: //p' "$script")"
-  list_from=$(sed -n 's/^# list: //p' "$script")
-  compare_case "$name" "${options[@]}" --replay "$script"
-done
+if [ "$only" != exports ]; then
+  for script in "$here"/replays/*.replay; do
+    name=$(basename "$script" .replay)
+    read -r -a options <<<"$(sed -n 's/^# options: //p' "$script")"
+    list_from=$(sed -n 's/^# list: //p' "$script")
+    compare_case "$name" "${options[@]}" --replay "$script"
+  done
+fi
 list_from=
 
 # Exports, to names with a space and Japanese.

@@ -8,7 +8,8 @@
 #   names the faces it looked for and exits 1 when copied alone without its face, and gives
 #   the same state dumps, screenshots, saved list and exported files as LINUX_KAVRIN
 #   (compare-with-linux.sh), saved lists compared with their line ends made alike (CR LF
-#   on Windows), each side reading the list the other saved.
+#   on Windows), each side reading the list the other saved; and each way an export fails
+#   exits 1 saying why, as on Linux (export-failures.sh).
 #   The Wine prefix is new, so it holds no Japanese face: the texts are drawn with the
 #   face the zip carries;
 # - the unpacked kavrin.exe saving while a second program holds the list open without delete
@@ -17,7 +18,7 @@
 #   GTK source reaches the confirm screen, one click on はい the split screen (the Linux
 #   build's window test Window.UnderWine*, next to LINUX_KAVRIN in tests/).
 # Every Wine run has a time limit (SIGTERM, then SIGKILL a few seconds on); the prefix's
-# wineserver is stopped at the end, however the checks end.
+# wineserver is one for all the headless runs, stopped at the end, however the checks end.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 linux_kavrin=$(realpath "$1")
@@ -39,6 +40,11 @@ mkdir -p "$work"
 trap stop_wine EXIT
 bounded() { timeout -k 5 "$@"; }
 
+# One wineserver for every headless run, started before the prefix is made and kept until
+# the end: a server left by a run stops a few seconds after its last program, which may be
+# just as the next run starts.
+mkdir -p "$WINEPREFIX"
+bounded 30 wineserver -p
 bounded 300 wine wineboot --init >"$work/wineboot.log" 2>&1
 prefix_made=$SECONDS
 
@@ -84,14 +90,17 @@ dumps=$(printf 'state\nframe\nstate\n' | bounded 120 wine "$exe" --replay - | gr
 
 tests/windows/compare-with-linux.sh "$linux_kavrin" "$exe" "$work" || fail "Linux and Windows differ"
 
+echo "== every failing export says why"
+tests/windows/export-failures.sh "$linux_kavrin" "$exe" "$work" || fail "a failing export under Wine"
+
 echo "== a save while another program holds the list"
 tests/windows/save-past-reader.sh "$exe" build-windows/tests/kavrin_list_holder.exe "$work" ||
   fail "a save past a program holding the list"
 
 echo "== a real window under Wine"
-# The runs above had no display, so the prefix's wineserver, which lingers a few
-# seconds after its last program, holds a desktop without one: a program started
-# while it lingers cannot make a window. A new one starts with the test's display.
+# The runs above had no display, so the prefix's wineserver holds a desktop without
+# one: a program started beside it cannot make a window. A new one starts with the
+# test's display.
 stop_wine
 KAVRIN_WINDOWS_EXE=$exe bounded 300 "$(dirname "$linux_kavrin")/tests/kavrin_unit_tests" \
   --gtest_filter='Window.UnderWine*' --gtest_brief=1 || fail "the window under Wine"
