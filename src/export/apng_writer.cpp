@@ -11,12 +11,12 @@
 
 #include "export/export_format.h"
 #include "export/png_pixels.h"
+#include "kit/kit.h"
 
 namespace {
 
 // One frame's rows then deflate in one call and fit in one chunk.
 constexpr int kLargestSide = 16384;
-constexpr int kTicksPerSecond = 60;
 constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kDisposeNone = 0;
 constexpr std::uint8_t kBlendSource = 0;
@@ -170,11 +170,6 @@ void writeHeader(std::FILE* file, const ExportFrames& frames, const PngPixelLayo
   writeChunk(file, "acTL", animation, sizeof animation);
 }
 
-// Frame i's ticks of 60 Hz, from the export's one measure of time.
-std::uint32_t frameTicks(const ExportFrames& frames, int i) {
-  const long long start = i == 0 ? 0 : frameEnd(frames, i - 1, kTicksPerSecond);
-  return static_cast<std::uint32_t>(frameEnd(frames, i, kTicksPerSecond) - start);
-}
 
 void writeFrameControl(std::FILE* file, const ExportFrames& frames, int i, std::uint32_t& sequence) {
   std::uint8_t control[26] = {};
@@ -182,7 +177,7 @@ void writeFrameControl(std::FILE* file, const ExportFrames& frames, int i, std::
   put32(control + 4, static_cast<std::uint32_t>(frames.width));
   put32(control + 8, static_cast<std::uint32_t>(frames.height));
   // control[12..19]: placed at 0, 0.
-  put16(control + 20, frameTicks(frames, i));
+  put16(control + 20, static_cast<std::uint32_t>(frameTicks(frames, i)));
   put16(control + 22, kTicksPerSecond);
   control[24] = kDisposeNone;
   control[25] = kBlendSource;
