@@ -26,15 +26,20 @@ Status playedRects(std::vector<AtlasRect>& rects) {
   return Status::success();
 }
 
+// The play order of the cells as they are cut, as the animation of this name.
+Status playedAnimation(const std::string& name, int framesPerCell, bool once, AtlasAnimation& animation) {
+  animation.name = name;
+  animation.framesPerCell = framesPerCell;
+  animation.once = once;
+  return playedRects(animation.frames);
+}
+
 // Cuts the sheet by the split in force and adds its play order as an animation.
 Status addAnimation(const std::string& name, const AtlasRequest& request, std::vector<AtlasAnimation>& animations) {
   AtlasAnimation animation;
-  animation.name = name;
-  animation.framesPerCell = request.framesPerCell;
-  animation.once = request.once;
   Status result = cutExportCells();
   if (result.ok() && request.orderAll && !request.setup && !request.allSetups) result = orderShownCells(false);
-  if (result.ok()) result = playedRects(animation.frames);
+  if (result.ok()) result = playedAnimation(name, request.framesPerCell, request.once, animation);
   if (result.ok()) animations.push_back(animation);
   return result;
 }
@@ -104,6 +109,8 @@ Status saveText(const std::string& out, const std::string& text) {
   return result.ok() ? result : Status::failure("cannot write " + result.reason());
 }
 
+const AtlasWriter kWriter{"Kavrin " KAVRIN_HOMEPAGE, KAVRIN_VERSION};
+
 }  // namespace
 
 Status exportAtlas(const AtlasRequest& request, std::string& note) {
@@ -115,9 +122,17 @@ Status exportAtlas(const AtlasRequest& request, std::string& note) {
   if (result.ok()) {
     const AtlasSheet sheet{pathFromFolderOf(absolutePath(request.out), absolutePath(request.sheet)), app.sheet->sizeX,
                            app.sheet->sizeY};
-    const AtlasWriter writer{"Kavrin " KAVRIN_HOMEPAGE, KAVRIN_VERSION};
-    result = saveText(request.out, atlasJson(sheet, animations, writer));
+    result = saveText(request.out, atlasJson(sheet, animations, kWriter));
   }
   releaseExportSource();
   return result;
+}
+
+Status exportPlayedAtlas(const std::string& out, int framesPerCell, bool once) {
+  const std::string sheetName = cp932ToUtf8(app.sheet->name);
+  AtlasAnimation animation;
+  const Status played = playedAnimation(fileNameStem(sheetName), framesPerCell, once, animation);
+  if (!played.ok()) return played;
+  const AtlasSheet sheet{sheetName, app.sheet->sizeX, app.sheet->sizeY};
+  return saveText(out, atlasJson(sheet, {animation}, kWriter));
 }

@@ -1,5 +1,5 @@
 // The window backend in a web page: SDL's canvas of 640 x 480 pixels (the page
-// scales it by whole multiples), SDL's events from the page as the input, and
+// sizes it on the screen by whole multiples of device pixels), SDL's events from the page as the input, and
 // the browser's frames driving the main loop. Files dropped on the canvas or
 // picked with the page's button reach the program through kavrinDropFile.
 #include <SDL2/SDL.h>
@@ -103,8 +103,10 @@ int windowBackendProcessMessages() {
   return 0;
 }
 
-// The frame is copied to the canvas's pixels (0x00RRGGBB both) when it
-// changed; the browser shows it when this frame of the page's ends.
+// The frame is copied to the canvas's pixels when it changed, turned from the
+// surface's 0x00RRGGBB into the order the window's pixels are kept in (SDL's
+// canvas keeps red in the low byte); the browser shows it when this frame of
+// the page's ends.
 int windowBackendPresent() {
   const KitState& k = kitState();
   if (shownFrame.size() == k.backBuffer.size() &&
@@ -113,11 +115,11 @@ int windowBackendPresent() {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || SDL_LockSurface(surface) != 0) return -1;
-  for (int y = 0; y < kSurfaceHeight; ++y) {
-    std::memcpy(static_cast<char*>(surface->pixels) + y * surface->pitch, k.backBuffer.data() + y * kSurfaceWidth,
-                kSurfaceWidth * sizeof(std::uint32_t));
-  }
+  const int converted = SDL_ConvertPixels(kSurfaceWidth, kSurfaceHeight, SDL_PIXELFORMAT_RGB888, k.backBuffer.data(),
+                                          kSurfaceWidth * sizeof(std::uint32_t), surface->format->format,
+                                          surface->pixels, surface->pitch);
   SDL_UnlockSurface(surface);
+  if (converted != 0) return -1;
   const bool first = shownFrame.empty();
   shownFrame.assign(k.backBuffer.begin(), k.backBuffer.end());
   if (SDL_UpdateWindowSurface(window) != 0) return -1;
