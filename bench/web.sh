@@ -4,6 +4,10 @@
 #   web.js_gzip       kavrin.js and page.js, the same
 #   web.first_frame   from the page's navigation to the program's first frame on the canvas,
 #                     in Debian's Chromium, headless, served on 127.0.0.1 (the median of five)
+#   web.first_frame_kept  the same on a second visit, the page's files from the service
+#                     worker's cache (the median of five)
+#   web.playback_cpu  the page's main thread busy while a looping animation plays, over ten
+#                     seconds (bench/idle.sh's idle.playback_cpu is the desktop's)
 #   bench/web.sh [FOLDER]   (default: build-web/kavrin-*-web of this checkout)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -24,9 +28,10 @@ server=$!
 trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/server.txt" ] && break; sleep 0.1; done
 url=$(head -n 1 "$work/server.txt")
-times=()
 for _ in 1 2 3 4 5; do
-  times+=("$(timeout -k 10 120 node "$checkout/tests/web/web-checks.mjs" "$driver" "$url" "$work/out" bench |
-    sed -n 's/^web.first_frame \([0-9]*\) ms$/\1/p')")
+  timeout -k 10 120 node "$checkout/tests/web/web-checks.mjs" "$driver" "$url" "$work/out" bench >>"$work/times.txt"
 done
-echo "web.first_frame $(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p) ms"
+for figure in web.first_frame web.first_frame_kept; do
+  echo "$figure $(sed -n "s/^$figure \([0-9]*\) ms$/\1/p" "$work/times.txt" | sort -n | sed -n 3p) ms"
+done
+timeout -k 10 180 node "$checkout/tests/web/web-checks.mjs" "$driver" "$url" "$work/out" playing "$checkout/docs/sample-sheet.png"

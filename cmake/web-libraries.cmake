@@ -32,7 +32,7 @@ set(KAVRIN_DESKTOP_LIBRARIES)
 # sheets need it, up to WebAssembly's 4 GB.
 function(kavrin_web_program target)
   target_link_options(${target} PRIVATE -sENVIRONMENT=web,worker -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1
-    -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','UTF8ToString','ccall']"
-    "-sEXPORTED_FUNCTIONS=['_main','_kavrinDropFile','_kavrinState','_kavrinTakeList','_kavrinOpenReplacement']")
+    -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB
+    "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','UTF8ToString','ccall']"
+    "-sEXPORTED_FUNCTIONS=['_main','_kavrinDropFile','_kavrinFocusLost','_kavrinState','_kavrinTakesName','_kavrinImageExtensions','_kavrinPlayedSheet','_kavrinExportPlayed','_kavrinTakeList','_kavrinAddSavedEntry','_kavrinOpenReplacement']")
 endfunction()

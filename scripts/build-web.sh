@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Kavrin for the web with Debian's emscripten, into build-web/kavrin-VERSION-web/ (a
-# static server's files: index.html, page.js, export-worker.js, kavrin.js, kavrin.wasm,
-# IPAGothic, LICENSE.txt and licenses/) and build-web/kavrin-VERSION-web.zip of that folder:
+# static server's files: index.html, page.js, the manifest, its icons and the service worker,
+# kavrin.js, kavrin.wasm, IPAGothic, LICENSE.txt and licenses/) and
+# build-web/kavrin-VERSION-web.zip of that folder:
 #   scripts/build-web.sh [--with-tests]
 # --with-tests also builds the unit tests that run under node (build-web/tests/kavrin_web_unit_tests.js).
 # Installs what is missing (as root), builds the web libraries from Debian's sources once into

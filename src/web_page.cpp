@@ -1,27 +1,93 @@
 // What the web page around the canvas asks of the running program (web/page.js
-// calls these by name): the state it shows, and a list file offered to take
-// the place of the stored one, and a file dropped while the animation plays.
-// Linked into the web build only.
+// calls these by name): which file names it takes as sheets, what it plays
+// and the exports of it, a list file offered to take the place of the stored
+// one, a save added to the list another page stored, and a file dropped while
+// the animation plays. Linked into the web build
+// only.
+#include <cstdio>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/state_dump.h"
+#include "export/atlas_export.h"
+#include "export/export_format.h"
+#include "export/export_frames.h"
+#include "export/export_output.h"
+#include "kit/encoding.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "playback/playback_screens.h"
 #include "playback/setup_list.h"
+#include "sheet/intake.h"
 
-// The state after the last frame, as a replay's `state` prints it: the page
-// turns its export buttons on while a setup plays, and exports what it shows.
+namespace {
+
+bool setupPlays() { return app.screen == PlaybackScreen && app.sheet && app.cells && app.sequenceCount > 0; }
+
+// The animation that plays, as `kavrin --export` writes one: its cells as cut,
+// its order, the slider's speed and the loop switch.
+Status exportPlayed(const std::string& out) {
+  if (!setupPlays()) return Status::failure("no animation plays");
+  const int framesPerCell = playedFramesPerCell();
+  const bool once = !playsInALoop();
+  if (isAtlasOutput(out)) return exportPlayedAtlas(out, framesPerCell, once);
+  const ExportFormat* format = exportFormatFor(out);
+  if (!format) return Status::failure(out + ": not an export's name");
+  ExportFrames frames;
+  frames.framesPerCell = framesPerCell;
+  frames.once = once ? 1 : 0;
+  Status result = buildExportFrames(ExportLook{}, frames);
+  if (result.ok()) result = writeExportOutput(*format, frames, out);
+  if (result.ok() && format->note) {
+    if (const char* note = format->note(frames)) std::fprintf(stderr, "kavrin: note: %s\n", note);
+  }
+  freeExportFrames(frames);
+  return result;
+}
+
+}  // namespace
+
+// The state after the last frame, as a replay's `state` prints it (the web
+// checks read it).
 extern "C" const char* kavrinState() {
   static std::string line;
   line = stateDumpLine(0);
   return line.c_str();
 }
 
+// Whether a file of this name (UTF-8) is one the program takes as a sheet.
+extern "C" int kavrinTakesName(const char* name) {
+  std::string cp932;
+  return takesSheetName(name, cp932) ? 1 : 0;
+}
+
+// The image extensions it takes, for the page's message on a file it does not.
+extern "C" const char* kavrinImageExtensions() {
+  static const std::string extensions = imageExtensionsText();
+  return extensions.c_str();
+}
+
+// The file name (UTF-8) of the sheet whose animation plays; empty while none
+// plays. The page's export buttons are live while it is not empty.
+extern "C" const char* kavrinPlayedSheet() {
+  static std::string name;
+  name = setupPlays() ? cp932ToUtf8(app.sheet->name) : std::string();
+  return name.c_str();
+}
+
+// Writes the export of the animation that plays at out, its kind chosen by
+// out's name as --export chooses it; the program plays on untouched. 0
+// written; 1 not, said on standard error.
+extern "C" int kavrinExportPlayed(const char* out) {
+  const Status written = exportPlayed(out);
+  if (written.ok()) return 0;
+  std::fprintf(stderr, "kavrin: %s\n", written.reason().c_str());
+  return 1;
+}
+
 // Takes the list file the page wrote at path (in the working folder) as the
-// saved-setup list, only when it reads as one; otherwise it is removed and the
-// stored list stays as it was. 0 taken, 1 refused.
+// saved-setup list, only when it is sound as a save checks a list; otherwise
+// it is removed and the stored list stays as it was. 0 taken, 1 refused.
 extern "C" int kavrinTakeList(const char* path) {
   if (!checkSetupListFile(path).ok() || !renameFile(path, kSetupListFileName).ok()) {
     static_cast<void>(removeFile(path));
@@ -31,6 +97,11 @@ extern "C" int kavrinTakeList(const char* path) {
   static_cast<void>(readSetupList());
   return 0;
 }
+
+// A save made in this page, added to the list as another page stored it: the
+// page has put that list in the list's place, and the list this page's save
+// wrote at from. 0 added; otherwise the list is as it was.
+extern "C" int kavrinAddSavedEntry(const char* from) { return addNewestEntryOf(from); }
 
 // A page cannot follow the sheet's file: a newer version is dropped on the
 // canvas instead. Dropped while the animation plays, it goes to the

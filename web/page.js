@@ -17,7 +17,7 @@
     : replay !== null ? 'ja'
     : (navigator.language || '').toLowerCase().startsWith('ja') ? 'ja' : 'en';
 
-  // The working folder, kept in the browser's storage (IndexedDB): the list lives there.
+  // The working folder: the list lives there, and is kept in the browser's storage.
   const home = '/kavrin';
   const listName = 'Kavrin~animation_mode~.txt';
   const listPath = home + '/' + listName;
@@ -27,13 +27,16 @@
     ja: {
       open: '画像を開く…', downloadList: 'リストを保存', takeList: 'リストを読み込む…',
       note: 'シートの画像をキャンバスにドロップしてください。再生中に新しい版をドロップすると、置き換え画面と同じように差し替わります(ブラウザではファイルの変更を追えません)。',
-      notImage: (name) => `${name}: 画像ファイルではありません(.png .jpg .bmp .tga .dds .argb)`,
+      notImage: (name, extensions) => `${name}: Kavrin が読み込む画像ファイルではありません(${extensions}、100 バイト未満の名前)`,
       unreadable: (name) => `${name}: 読み込めませんでした`,
       listDamaged: (name) => `${name}: 壊れているか、Kavrin のリストではありません。保存されているリストはそのままです。`,
       listTaken: (name) => `${name} を保存リストとして使います`,
       noList: 'まだ保存されたセットアップはありません',
       storageRefused: 'このブラウザは保存を許可していません(プライベートウィンドウなど): セットアップはページを閉じるまで残ります。',
       storageFull: '保存領域がいっぱいです: 最後の保存はブラウザに残っていません。',
+      saveNotStored: '保存されたリストが壊れているため、最後の保存はブラウザに残っていません。',
+      noLocks: 'このブラウザには Web Locks がありません: 二つのタブで同時に保存すると、片方が失われることがあります。',
+      noOffline: 'このブラウザはページを保存できません: 開くたびにネットワークが必要です。',
       ended: 'Kavrin は終了しました。再読み込みで再開します。',
       failed: 'Kavrin をこのページで開始できませんでした: ',
       exportFailed: (what) => `書き出せませんでした: ${what}`,
@@ -41,93 +44,191 @@
     en: {
       open: 'Open image…', downloadList: 'Download list', takeList: 'Use a list file…',
       note: 'Drop a sheet image on the canvas. Dropping a newer version while it plays replaces it, as the replacement screen does (a page cannot follow a file for changes).',
-      notImage: (name) => `${name}: not an image file (.png .jpg .bmp .tga .dds .argb)`,
+      notImage: (name, extensions) => `${name}: not an image file Kavrin takes (${extensions}, a name under 100 bytes)`,
       unreadable: (name) => `${name}: could not be read`,
       listDamaged: (name) => `${name}: damaged or not a Kavrin list; the stored list is kept.`,
       listTaken: (name) => `${name} is now the saved-setup list`,
       noList: 'No setup has been saved yet',
       storageRefused: 'This browser refuses storage (a private window?): setups last until the page is closed.',
       storageFull: 'The browser\'s storage is full: the last save is not kept in it.',
+      saveNotStored: 'The stored list is damaged: the last save is not kept in the browser.',
+      noLocks: 'This browser has no Web Locks: two tabs saving at the same moment may lose one of the saves.',
+      noOffline: 'This browser cannot keep the page: every visit needs the network.',
       ended: 'Kavrin has ended. Reload the page to start again.',
       failed: 'Kavrin could not start in this page: ',
       exportFailed: (what) => `Could not export: ${what}`,
     },
   }[lang];
 
-  const imageSuffixes = ['.png', '.jpg', '.jpeg', '.bmp', '.tga', '.dds', '.argb'];
   const canvas = document.getElementById('canvas');
   const message = document.getElementById('message');
   const say = (text) => { message.textContent = text; };
 
-  // --- the canvas on the page, by whole multiples --------------------------------------------
+  // --- the canvas on the screen, by whole multiples of device pixels --------------------------
+  // Each of the 640 x 480 pixels is a block of scale x scale pixels of the display, whatever the
+  // display's scale (125 %, 150 %...): the largest whole multiple that fits (else 1), and of those
+  // the largest whose size the page lays out exactly (in 1/64 of a CSS pixel), with its corner on
+  // a whole device pixel; the browser scales it without smoothing.
+  const layoutUnits = 64;
+  const laidOutExactly = (length) => Math.abs(length * layoutUnits - Math.round(length * layoutUnits)) < 1e-6;
+  let placedRatio = 0;
   function placeCanvas() {
-    const room = canvas.parentElement.clientWidth - 16;
-    const height = window.innerHeight - 110;
-    const scale = Math.max(1, Math.min(Math.floor(room / 640), Math.floor(height / 480)));
-    canvas.style.width = 640 * scale + 'px';
-    canvas.style.height = 480 * scale + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    placedRatio = ratio;
+    const room = (canvas.parentElement.clientWidth - 16) * ratio;
+    const height = (window.innerHeight - 110) * ratio;
+    const fits = Math.max(1, Math.min(Math.floor(room / 640), Math.floor(height / 480)));
+    let scale = fits;
+    for (let k = fits; k >= 1; --k) {
+      if (laidOutExactly(640 * k / ratio) && laidOutExactly(480 * k / ratio)) {
+        scale = k;
+        break;
+      }
+    }
+    canvas.style.width = 640 * scale / ratio + 'px';
+    canvas.style.height = 480 * scale / ratio + 'px';
+    canvas.style.transform = '';
+    const at = canvas.getBoundingClientRect();
+    const dx = (Math.round(at.left * ratio) - at.left * ratio) / ratio;
+    const dy = (Math.round(at.top * ratio) - at.top * ratio) / ratio;
+    canvas.style.transform = `translate(${dx}px, ${dy}px)`;
   }
   window.addEventListener('resize', placeCanvas);
+  // A change of the display's scale alone (another screen) may come without a resize.
+  setInterval(() => {
+    if (window.devicePixelRatio !== placedRatio) placeCanvas();
+  }, 250);
   placeCanvas();
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  // Keys go to the program while the canvas has the focus; a click on it gives it back.
+  // Keys go to the program while the canvas has the focus; a click on it gives it back. When the
+  // focus goes elsewhere, keys and buttons held are let go there: the program counts them released.
+  let programRuns = false;
   canvas.addEventListener('mousedown', () => canvas.focus());
+  canvas.addEventListener('blur', () => {
+    if (programRuns) Module.ccall('kavrinFocusLost', null, [], []);
+  });
 
-  // --- storage ---------------------------------------------------------------------------------
-  let storageWorks = true;
-  let syncing = null;
-  let syncAgain = false;
-  // Writes the working folder to the browser's storage; resolves when it is there.
-  function persist() {
-    if (!storageWorks) return Promise.resolve();
-    if (syncing) {
-      syncAgain = true;
-      return syncing;
+  // --- the stored list ---------------------------------------------------------------------------
+  // The list is kept in the browser's storage (IndexedDB), one for the page's origin, shared by all
+  // its tabs. A save made in this tab is added to the list as stored, read afresh under the
+  // browser's lock for the list (Web Locks), as the desktop's save adds its entry under its lock
+  // file; then every open tab takes the list as stored.
+  const storeName = 'files';
+  const listKey = 'list';
+  const savedPath = '/saved-list.txt';  // this tab's save, while it is added to the stored list
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('kavrin-list') : null;
+  let database = null;  // null: the browser refuses storage
+  let storing = Promise.resolve();
+
+  const answer = (request) => new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  function openStorage() {
+    const opening = indexedDB.open('kavrin', 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore(storeName);
+    return answer(opening);
+  }
+  async function readStored() {
+    const bytes = await answer(database.transaction(storeName, 'readonly').objectStore(storeName).get(listKey));
+    return bytes instanceof Uint8Array ? bytes : null;
+  }
+  // The list's bytes as the stored list; null: no list.
+  function writeStored(bytes) {
+    const writing = database.transaction(storeName, 'readwrite');
+    if (bytes) {
+      writing.objectStore(storeName).put(bytes, listKey);
+    } else {
+      writing.objectStore(storeName).delete(listKey);
     }
-    syncing = new Promise((resolve) => {
-      FS.syncfs(false, (error) => {
-        if (error) say(/quota/i.test(String(error && (error.name || error.message))) ? texts.storageFull : texts.storageRefused);
-        resolve();
-      });
-    }).then(() => {
-      syncing = null;
-      if (syncAgain) {
-        syncAgain = false;
-        return persist();
-      }
-    });
-    return syncing;
-  }
-  function restore() {
-    return new Promise((resolve) => {
-      try {
-        FS.syncfs(true, (error) => {
-          if (error) {
-            storageWorks = false;
-            say(texts.storageRefused);
-          }
-          resolve();
-        });
-      } catch (error) {
-        storageWorks = false;
-        say(texts.storageRefused);
-        resolve();
-      }
+    return new Promise((resolve, reject) => {
+      writing.oncomplete = resolve;
+      writing.onerror = writing.onabort = () => reject(writing.error);
     });
   }
-  // A save renames a new list over the old one: the list's stamp tells when to store it.
-  let listStamp = '';
-  function watchList() {
-    let stamp = '';
+  // Without Web Locks (said under the canvas) a save is stored without waiting for other tabs.
+  const underListLock = (work) => (navigator.locks ? navigator.locks.request('kavrin-list', work) : work());
+  // Storage work runs one piece at a time, in the order asked; a failure is said under the canvas.
+  function queueStorage(work) {
+    storing = storing.then(() => (database ? work() : undefined)).catch((error) => {
+      say(/quota/i.test(String(error && (error.name || error.message))) ? texts.storageFull : texts.storageRefused);
+    });
+    return storing;
+  }
+
+  // The list in the working folder, and its stamp when it was last stored or taken from storage.
+  let listStamp = 'none';
+  function localStamp() {
     try {
       const s = FS.stat(listPath);
-      stamp = s.size + ':' + s.mtime.getTime();
+      return s.ino + ':' + s.size + ':' + s.mtime.getTime();
     } catch (error) {
-      stamp = 'none';
+      return 'none';
     }
-    if (stamp !== listStamp) {
-      listStamp = stamp;
-      persist();
+  }
+  function readLocal() {
+    try {
+      return FS.readFile(listPath);
+    } catch (error) {
+      return null;
+    }
+  }
+  function putLocal(bytes) {
+    if (bytes) {
+      FS.writeFile(listPath, bytes);
+    } else if (localStamp() !== 'none') {
+      FS.unlink(listPath);
+    }
+    listStamp = localStamp();
+  }
+  const announce = () => channel && channel.postMessage('stored');
+
+  // A save of this tab's program: its entry is added to the list as stored now.
+  function storeSave() {
+    const saved = readLocal();
+    listStamp = localStamp();
+    if (!saved) return storing;
+    return queueStorage(() => underListLock(async () => {
+      const stored = await readStored();
+      FS.writeFile(savedPath, saved);
+      putLocal(stored);
+      const added = Module.ccall('kavrinAddSavedEntry', 'number', ['string'], [savedPath]);
+      FS.unlink(savedPath);
+      listStamp = localStamp();
+      if (added !== 0) {
+        say(texts.saveNotStored);
+        return;
+      }
+      await writeStored(readLocal());
+      announce();
+    }));
+  }
+  // The list as it is in the working folder becomes the stored one (a list taken, a replay's).
+  function storeAsIs() {
+    const bytes = readLocal();
+    listStamp = localStamp();
+    return queueStorage(() => underListLock(async () => {
+      await writeStored(bytes);
+      announce();
+    }));
+  }
+  // The list as stored, in place of this tab's copy, unless a save of this tab's waits to be stored.
+  function refreshList() {
+    return queueStorage(async () => {
+      const stored = await readStored();
+      if (localStamp() === listStamp) putLocal(stored);
+    });
+  }
+  function watchList() {
+    if (localStamp() !== listStamp) storeSave();
+  }
+  async function restore() {
+    try {
+      database = await openStorage();
+      putLocal(await readStored());
+    } catch (error) {
+      database = null;
+      say(texts.storageRefused);
     }
   }
 
@@ -150,9 +251,8 @@
 
   // --- dropped and picked images ---------------------------------------------------------------
   async function takeImage(file) {
-    const lower = file.name.toLowerCase();
-    if (!imageSuffixes.some((suffix) => lower.endsWith(suffix))) {
-      say(texts.notImage(file.name));
+    if (Module.ccall('kavrinTakesName', 'number', ['string'], [file.name]) !== 1) {
+      say(texts.notImage(file.name, Module.UTF8ToString(Module.ccall('kavrinImageExtensions', 'number', [], []))));
       return;
     }
     const bytes = await readFile(file);
@@ -201,69 +301,43 @@
     FS.writeFile(candidate, bytes);
     const taken = Module.ccall('kavrinTakeList', 'number', ['string'], [candidate]);
     say(taken === 0 ? texts.listTaken(file.name) : texts.listDamaged(file.name));
-    if (taken === 0) await persist();
+    if (taken === 0) await storeAsIs();
   }
 
-  // --- exports: what `kavrin --export` writes for the setup that plays ------------------------
-  const exportNames = { gif: 'animation.gif', webp: 'animation.webp', png: 'strip.png', json: 'atlas.json' };
-  function playingSetup() {
-    const state = JSON.parse(Module.UTF8ToString(Module.ccall('kavrinState', 'number', [], [])));
-    if (state.screen !== 4 || !state.sheet || state.sequenceCount < 1) return null;
-    return state;
-  }
-  function exportArguments(format, state) {
-    const order = state.sequence.slice(0, state.sequenceCount);  // cell numbers from 1
-    // The cut as it stands, cell size, margin and gaps included.
-    return [exportNames[format], state.sheet.name, '--grid', state.cols + 'x' + state.rows,
-      '--cell', state.cellWidth + 'x' + state.cellHeight, '--offset', state.offsetX + ',' + state.offsetY,
-      '--gap', state.gapX + ',' + state.gapY, '--order', order.join(',')];
-  }
-  function runExport(sheet, args) {
-    return new Promise((resolve) => {
-      const worker = new Worker('export-worker.js');
-      worker.onmessage = (event) => {
-        worker.terminate();
-        resolve(event.data);
-      };
-      worker.onerror = (event) => {
-        worker.terminate();
-        resolve({ code: 1, errors: [String(event.message)], files: {} });
-      };
-      worker.postMessage({ sheet, args });
-    });
-  }
-  async function exportPlaying(format) {
-    const state = playingSetup();
-    if (!state) return;
-    const name = state.sheet.name;
-    let bytes;
-    try {
-      bytes = FS.readFile(dropFolder + '/' + name);
-    } catch (error) {
-      say(texts.exportFailed(name));
-      return;
-    }
-    const result = await runExport({ name, bytes }, exportArguments(format, state));
-    const out = exportNames[format];
-    if (result.code !== 0 || !result.files[out]) {
-      say(texts.exportFailed(result.errors.join(' ') || out));
-      return;
-    }
-    say(result.errors.join(' '));
+  // --- exports: the animation that plays, written by the running program ----------------------
+  // In a folder of their own, so that no export meets the sheet or the list, whatever their names.
+  const exportFolder = '/exports';
+  const exportSuffixes = { gif: '.gif', webp: '.webp', png: '.strip.png', json: '.json' };
+  const playedSheet = () => Module.UTF8ToString(Module.ccall('kavrinPlayedSheet', 'number', [], []));
+  function exportPlayed(format) {
+    const name = playedSheet();
+    if (!name) return;
     const base = name.replace(/\.[^.]*$/, '');
+    const out = exportFolder + '/' + base + exportSuffixes[format];
+    say('');
+    // The program says why on a failure.
+    if (Module.ccall('kavrinExportPlayed', 'number', ['string'], [out]) !== 0) return;
+    const bytes = FS.readFile(out);
+    FS.unlink(out);
     if (format === 'json') {
       // The atlas names its sheet image beside it: both in one zip.
-      const entries = [[base + '.json', result.files[out]], [name, bytes]];
-      download(base + '-atlas.zip', storedZip(entries), 'application/zip');
+      let sheet;
+      try {
+        sheet = FS.readFile(dropFolder + '/' + name);
+      } catch (error) {
+        say(texts.exportFailed(name));
+        return;
+      }
+      download(base + '-atlas.zip', storedZip([[base + '.json', bytes], [name, sheet]]), 'application/zip');
     } else {
-      download(base + '.' + (format === 'png' ? 'strip.png' : format), result.files[out], 'application/octet-stream');
+      download(base + exportSuffixes[format], bytes, 'application/octet-stream');
     }
   }
   function wireExports() {
     const buttons = document.querySelectorAll('#controls button.export');
-    for (const button of buttons) button.onclick = () => exportPlaying(button.dataset.format);
+    for (const button of buttons) button.onclick = () => exportPlayed(button.dataset.format);
     setInterval(() => {
-      const live = playingSetup() !== null;
+      const live = playedSheet() !== '';
       for (const button of buttons) button.disabled = !live;
     }, 300);
   }
@@ -330,7 +404,13 @@
     open.textContent = texts.open;
     document.getElementById('download-list').textContent = texts.downloadList;
     document.getElementById('take-list').textContent = texts.takeList;
-    document.getElementById('note').textContent = texts.note;
+    // What this browser cannot promise is said with the note.
+    const limits = [];
+    if (!navigator.locks) limits.push(texts.noLocks);
+    if (!('serviceWorker' in navigator)) limits.push(texts.noOffline);
+    document.getElementById('note').textContent = [texts.note, ...limits].join('\n');
+    // The picker offers the names the program takes.
+    openFile.accept = Module.UTF8ToString(Module.ccall('kavrinImageExtensions', 'number', [], [])).split(' ').join(',');
     open.onclick = () => openFile.click();
     openFile.onchange = () => {
       if (openFile.files.length > 0) takeImage(openFile.files[0]);
@@ -407,7 +487,7 @@
       if (name === '.' || name === '..' || name.startsWith('Kavrin~animation_mode~')) continue;
       removeTree(home + '/' + name);
     }
-    await persist();
+    if (localStamp() !== listStamp) await storeAsIs();
     console.log('replay-exit ' + code);
   }
   function removeTree(path) {
@@ -419,12 +499,19 @@
     }
   }
 
+  // The page's files are kept by a service worker, so that the page starts without the network
+  // after one visit; a new build's worker takes the old files' place at the next visit.
+  function keepForOffline() {
+    if ('serviceWorker' in navigator) navigator.serviceWorker.register('service-worker.js').catch(() => {});
+  }
+
   async function start() {
+    keepForOffline();
     try {
       FS.mkdir('/fonts');
       FS.mkdir(dropFolder);
+      FS.mkdir(exportFolder);
       FS.mkdir(home);
-      FS.mount(IDBFS, {}, home);
       const [font] = await Promise.all([fetchBytes('ipag.ttf'), restore()]);
       FS.writeFile('/fonts/ipag.ttf', font);
       FS.chdir(home);
@@ -433,10 +520,12 @@
         return;
       }
       wireControls();
+      programRuns = true;
       Module.callMain(['--lang', lang]);
-      watchList();
       setInterval(watchList, 250);
-      window.addEventListener('pagehide', persist);
+      // Another tab stored the list, or this one comes to the front: the list as stored.
+      if (channel) channel.onmessage = refreshList;
+      window.addEventListener('focus', refreshList);
       canvas.focus();
     } catch (error) {
       say(texts.failed + error);
@@ -460,7 +549,8 @@
       console.log('shot ' + path + ' ' + btoa(binary));
     },
     kavrinEnded: () => {
-      persist();
+      programRuns = false;
+      watchList();
       say(texts.ended);
     },
     onAbort: (what) => say(texts.failed + what),
@@ -470,6 +560,7 @@
       window.kavrinReady = true;
     },
   };
-  window.kavrinPersist = () => persist();
+  // Resolves when what this tab has to store is stored.
+  window.kavrinPersist = () => storing;
   window.kavrinLanguage = lang;
 })();

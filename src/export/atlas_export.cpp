@@ -6,6 +6,7 @@
 #include "export/atlas_json.h"
 #include "export/export_output.h"
 #include "export/export_source.h"
+#include "kit/encoding.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 
@@ -16,6 +17,8 @@ std::string setupName(int k, const std::string& comment, const std::string&) {
   return comment.empty() ? "setup " + std::to_string(k) : comment;
 }
 
+const AtlasWriter kWriter{"Kavrin " KAVRIN_HOMEPAGE, KAVRIN_VERSION};
+
 }  // namespace
 
 Status exportAtlas(const AnimationsRequest& request, std::string& note) {
@@ -24,9 +27,20 @@ Status exportAtlas(const AnimationsRequest& request, std::string& note) {
   if (result.ok()) {
     const AtlasSheet sheet{pathFromFolderOf(absolutePath(request.out), absolutePath(request.sheet)), app.sheet->sizeX,
                            app.sheet->sizeY};
-    const AtlasWriter writer{"Kavrin " KAVRIN_HOMEPAGE, KAVRIN_VERSION};
-    result = writeTextOutput(request.out, atlasJson(sheet, animations, writer));
+    result = writeTextOutput(request.out, atlasJson(sheet, animations, kWriter));
   }
   releaseExportSource();
   return result;
+}
+
+Status exportPlayedAtlas(const std::string& out, int framesPerCell, bool once) {
+  const std::string sheetName = cp932ToUtf8(app.sheet->name);
+  AtlasAnimation animation;
+  animation.name = fileNameStem(sheetName);
+  animation.framesPerCell = framesPerCell;
+  animation.once = once;
+  const Status played = takePlayedOrder(animation);
+  if (!played.ok()) return played;
+  const AtlasSheet sheet{sheetName, app.sheet->sizeX, app.sheet->sizeY};
+  return writeTextOutput(out, atlasJson(sheet, {animation}, kWriter));
 }

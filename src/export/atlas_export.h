@@ -10,3 +10,8 @@
 // Writes the atlas through a temporary name; on failure nothing new is at out.
 // A note for standard error (entries skipped for their size) goes to note.
 Status exportAtlas(const AnimationsRequest& request, std::string& note);
+
+// The atlas of the animation the running program plays, its cells as they are
+// cut and the sheet named by its file name (written beside the atlas), through a
+// temporary name as exportAtlas writes.
+Status exportPlayedAtlas(const std::string& out, int framesPerCell, bool once);

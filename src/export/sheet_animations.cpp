@@ -9,11 +9,7 @@
 #include "sheet/cells.h"
 #include "ui/screen_texts.h"
 
-namespace {
-
-// The rectangles of the play order's cells, as the split cut them, and the
-// order's timing.
-Status takeOrder(AtlasAnimation& animation) {
+Status takePlayedOrder(AtlasAnimation& animation) {
   animation.frames.clear();
   for (int i = 0; i < app.sequenceCount; ++i) {
     const CellRect cell = cellRectAt(app.sequence[i] - 1);
@@ -24,6 +20,8 @@ Status takeOrder(AtlasAnimation& animation) {
   animation.pingPong = app.pingPong == 1;
   return Status::success();
 }
+
+namespace {
 
 // Cuts the sheet by the split in force and adds its play order as an animation.
 Status addAnimation(const std::string& name, const AnimationsRequest& request,
@@ -37,7 +35,7 @@ Status addAnimation(const std::string& name, const AnimationsRequest& request,
     result = orderShownCells(request.transparent.has_value());
   }
   if (request.pingPong) app.pingPong = 1;
-  if (result.ok()) result = takeOrder(animation);
+  if (result.ok()) result = takePlayedOrder(animation);
   if (result.ok()) animations.push_back(animation);
   return result;
 }

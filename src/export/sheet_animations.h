@@ -40,3 +40,7 @@ using SetupNamer = std::string (*)(int k, const std::string& comment, const std:
 // stays loaded for the caller, who ends with releaseExportSource.
 Status loadSheetAnimations(const AnimationsRequest& request, SetupNamer nameSetup,
                            std::vector<AtlasAnimation>& animations, std::string& note);
+
+// The play order in force as the frames of animation: its cells' rectangles as
+// the split cut them, with their holds and ping-pong.
+Status takePlayedOrder(AtlasAnimation& animation);

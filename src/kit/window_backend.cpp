@@ -14,7 +14,7 @@
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
-#include "kit/scancodes.h"
+#include "kit/sdl_input.h"
 #include "kit/tick_clock.h"
 #include "kit/whole_number.h"
 #include "kit/window_icon.h"
@@ -25,9 +25,6 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 bool focused = true;
-// Buttons pressed since the last frame: a click between two frames still
-// counts as down for one frame, as a key tap does.
-int buttonsPressedSinceFrame = 0;
 SDL_Rect imeCaret{};  // last place given to the input method
 bool textEventsOn = false;
 Uint64 ticksPerFrame = 0;  // performance-counter ticks of one display refresh
@@ -72,11 +69,9 @@ Placement placement() {
 int floorDivide(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 void handleEvent(const SDL_Event& event) {
+  takeInputEvent(event);
   KitInput& input = kitState().input;
   switch (event.type) {
-    case SDL_QUIT:
-      input.quitRequested = true;
-      break;
     case SDL_DROPFILE:
       if (input.dropsAccepted && event.drop.file) {
         input.dropQueue.push_back(programPath(event.drop.file));
@@ -84,19 +79,7 @@ void handleEvent(const SDL_Event& event) {
       }
       SDL_free(event.drop.file);
       break;
-    case SDL_TEXTINPUT:
-      textInputTypeUtf8(event.text.text);
-      break;
-    case SDL_KEYDOWN:
-      noteKeyPressed(event.key.keysym.scancode);
-      editTextInputWithKey(event.key.keysym.scancode);
-      break;
-    case SDL_MOUSEWHEEL:
-      input.wheelNotches += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-      break;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button == SDL_BUTTON_LEFT) buttonsPressedSinceFrame |= KitMouseLeft;
-      if (event.button.button == SDL_BUTTON_RIGHT) buttonsPressedSinceFrame |= KitMouseRight;
       pressSinceFrame = true;
       pressX = event.button.x;
       pressY = event.button.y;
@@ -119,7 +102,6 @@ void handleEvent(const SDL_Event& event) {
 
 void readDevices() {
   KitInput& input = kitState().input;
-  readKeyboard(input.keys);
   // Over the window (or held by it while a button is down) the pointer is where
   // the window's own mouse events put it, whatever the device; outside it is
   // followed through the desktop's position.
@@ -138,9 +120,7 @@ void readDevices() {
   Placement p = placement();
   input.mouseX = floorDivide(x - p.left, p.scale);
   input.mouseY = floorDivide(y - p.top, p.scale);
-  input.mouseButtons = ((buttons & SDL_BUTTON_LMASK) ? KitMouseLeft : 0) |
-                       ((buttons & SDL_BUTTON_RMASK) ? KitMouseRight : 0) | buttonsPressedSinceFrame;
-  buttonsPressedSinceFrame = 0;
+  readKeysAndButtons(buttons);
   pressSinceFrame = false;
 }
 
@@ -333,7 +313,7 @@ void kitSetWindowScale(int scale) { requestedScale = scale > 0 ? scale : 0; }
 
 int windowBackendStart() {
   if (!startVideoDriver()) return -1;
-  startKeyboard();
+  startInput();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The input method shows the text being composed in its own window, placed
   // at the comment input's caret.
@@ -390,7 +370,7 @@ bool windowBackendAnswerWhileWaiting() {
 
 int windowBackendProcessMessages() {
   KitInput& input = kitState().input;
-  input.wheelNotches = 0;
+  beginInputMessages();
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleEvent(event);
   // While paused the program waits here; the window still shows its last frame

@@ -1,5 +1,5 @@
 // The window backend in a web page: SDL's canvas of 640 x 480 pixels (the page
-// scales it by whole multiples), SDL's events from the page as the input, and
+// sizes it on the screen by whole multiples of device pixels), SDL's events from the page as the input, and
 // the browser's frames driving the main loop. Files dropped on the canvas or
 // picked with the page's button reach the program through kavrinDropFile.
 #include <SDL2/SDL.h>
@@ -11,15 +11,12 @@
 
 #include "kit/kit.h"
 #include "kit/kit_state.h"
-#include "kit/scancodes.h"
+#include "kit/sdl_input.h"
 #include "kit/tick_clock.h"
 
 namespace {
 
 SDL_Window* window = nullptr;
-// Buttons pressed since the last frame: a click between two frames still
-// counts as down for one frame, as a key tap does.
-int buttonsPressedSinceFrame = 0;
 bool textEventsOn = false;
 // The last frame shown, to leave an unchanged frame unpresented.
 std::vector<std::uint32_t> shownFrame;
@@ -32,31 +29,11 @@ int (*framePass)() = nullptr;
 int (*framesFinished)() = nullptr;
 
 void handleEvent(const SDL_Event& event) {
+  takeInputEvent(event);
   KitInput& input = kitState().input;
-  switch (event.type) {
-    case SDL_QUIT:
-      input.quitRequested = true;
-      break;
-    case SDL_DROPFILE:
-      if (input.dropsAccepted && event.drop.file) input.dropQueue.emplace_back(event.drop.file);
-      SDL_free(event.drop.file);
-      break;
-    case SDL_TEXTINPUT:
-      textInputTypeUtf8(event.text.text);
-      break;
-    case SDL_KEYDOWN:
-      noteKeyPressed(event.key.keysym.scancode);
-      editTextInputWithKey(event.key.keysym.scancode);
-      break;
-    case SDL_MOUSEWHEEL:
-      input.wheelNotches += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button == SDL_BUTTON_LEFT) buttonsPressedSinceFrame |= KitMouseLeft;
-      if (event.button.button == SDL_BUTTON_RIGHT) buttonsPressedSinceFrame |= KitMouseRight;
-      break;
-    default:
-      break;
+  if (event.type == SDL_DROPFILE) {
+    if (input.dropsAccepted && event.drop.file) input.dropQueue.emplace_back(event.drop.file);
+    SDL_free(event.drop.file);
   }
 }
 
@@ -64,11 +41,7 @@ void handleEvent(const SDL_Event& event) {
 // gives the pointer in canvas pixels.
 void readDevices() {
   KitInput& input = kitState().input;
-  readKeyboard(input.keys);
-  const Uint32 buttons = SDL_GetMouseState(&input.mouseX, &input.mouseY);
-  input.mouseButtons = ((buttons & SDL_BUTTON_LMASK) ? KitMouseLeft : 0) |
-                       ((buttons & SDL_BUTTON_RMASK) ? KitMouseRight : 0) | buttonsPressedSinceFrame;
-  buttonsPressedSinceFrame = 0;
+  readKeysAndButtons(SDL_GetMouseState(&input.mouseX, &input.mouseY));
 }
 
 void browserFrame() {
@@ -84,7 +57,7 @@ void browserFrame() {
 void kitSetWindowScale(int) {}
 
 int windowBackendStart() {
-  startKeyboard();
+  startInput();
   // Keys go to the program while the canvas has the focus, and to the page's
   // buttons otherwise.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
@@ -113,6 +86,7 @@ void windowBackendEnd() {
 }
 
 int windowBackendProcessMessages() {
+  beginInputMessages();
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleEvent(event);
   if (kitState().input.quitRequested) return -1;
@@ -129,8 +103,10 @@ int windowBackendProcessMessages() {
   return 0;
 }
 
-// The frame is copied to the canvas's pixels (0x00RRGGBB both) when it
-// changed; the browser shows it when this frame of the page's ends.
+// The frame is copied to the canvas's pixels when it changed, turned from the
+// surface's 0x00RRGGBB into the order the window's pixels are kept in (SDL's
+// canvas keeps red in the low byte); the browser shows it when this frame of
+// the page's ends.
 int windowBackendPresent() {
   const KitState& k = kitState();
   if (shownFrame.size() == k.backBuffer.size() &&
@@ -139,11 +115,11 @@ int windowBackendPresent() {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || SDL_LockSurface(surface) != 0) return -1;
-  for (int y = 0; y < kSurfaceHeight; ++y) {
-    std::memcpy(static_cast<char*>(surface->pixels) + y * surface->pitch, k.backBuffer.data() + y * kSurfaceWidth,
-                kSurfaceWidth * sizeof(std::uint32_t));
-  }
+  const int converted = SDL_ConvertPixels(kSurfaceWidth, kSurfaceHeight, SDL_PIXELFORMAT_RGB888, k.backBuffer.data(),
+                                          kSurfaceWidth * sizeof(std::uint32_t), surface->format->format,
+                                          surface->pixels, surface->pitch);
   SDL_UnlockSurface(surface);
+  if (converted != 0) return -1;
   const bool first = shownFrame.empty();
   shownFrame.assign(k.backBuffer.begin(), k.backBuffer.end());
   if (SDL_UpdateWindowSurface(window) != 0) return -1;
@@ -185,5 +161,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kavrinDropFile(const char* path) {
   event.drop.windowID = window ? SDL_GetWindowID(window) : 0;
   if (SDL_PushEvent(&event) != 1) SDL_free(event.drop.file);
 }
+
+// The canvas has lost the focus to the page (a button, a file picker): keys and
+// buttons held now are let go elsewhere, and count as released.
+extern "C" EMSCRIPTEN_KEEPALIVE void kavrinFocusLost() { releaseHeldInput(); }
 
 void kitYieldToFrameLoop() {}

@@ -371,7 +371,7 @@ void playbackScreenDraw() {
   kitDrawBox(app.sliderX - 10, 220, app.sliderX + 9, 259, app.fgColor, 1);
   drawSpeedLine();
 
-  drawCheckRow(text(3), 270, app.playState == StoppedLoopOn || app.playState == PlayingLoop);
+  drawCheckRow(text(3), 270, playsInALoop());
   drawCheckRow(text(4), 310, app.noOutline == 1);
   drawCheckRow(fixedTexts.pingPong, kPingPongRowY, app.pingPong == 1);
 
@@ -382,3 +382,7 @@ void playbackScreenDraw() {
   if (app.writeResult == SetupWritten) drawCentredText(app.panelLeft, app.panelRight, text(9), 450, app.colorRed);
   if (app.writeResult == SetupWriteFailed) drawCentredText(app.panelLeft, app.panelRight, text(10), 450, app.colorRed);
 }
+
+int playedFramesPerCell() { return framesPerCell(); }
+
+bool playsInALoop() { return app.playState == StoppedLoopOn || app.playState == PlayingLoop; }

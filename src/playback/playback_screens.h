@@ -6,6 +6,10 @@ void playbackScreenDraw();
 // From the playback screen to the replacement screen, which takes the next
 // dropped file in the sheet's place (its button's effect).
 void openReplacementScreen(int* sequence);
+// What the playback screen plays: the 60 Hz frames each entry shows (the
+// speed slider), and whether the loop switch is on.
+int playedFramesPerCell();
+bool playsInALoop();
 void commentScreenLogic();
 void commentScreenDraw();
 void loadScreenLogic();

@@ -250,12 +250,13 @@ void writeLine(std::FILE* file, const LineBuffer& line) {
 }
 
 // Reads a list line by line; while a save copies, every line read is also
-// written to the new list's files.
+// written to the new list's files, and kept in capture when it is set.
 struct ListReader {
   std::FILE* file = nullptr;
   LineBuffer line;
   std::FILE* copies[2] = {};
   int copyCount = 0;
+  std::string* capture = nullptr;
 };
 
 // A LineRead result.
@@ -263,6 +264,10 @@ int nextLine(ListReader& reader) {
   const int result = readLine(reader.file, reader.line);
   if (result == LineTaken) {
     for (int i = 0; i < reader.copyCount; ++i) writeLine(reader.copies[i], reader.line);
+    if (reader.capture) {
+      reader.capture->append(reader.line.text, reader.line.length);
+      reader.capture->push_back('\n');
+    }
   }
   return result;
 }
@@ -491,15 +496,25 @@ RowsTail currentRowsTail() {
   return tail;
 }
 
-void beginList(std::FILE* file, int count) {
+// The entry a save adds on top: the current setup's, or the lines of an entry
+// read from another list.
+struct NewEntry {
+  const std::string* lines = nullptr;  // null: the current setup's
+};
+
+void beginList(std::FILE* file, int count, const NewEntry& entry) {
   std::fprintf(file, "%s\n%d\n", kHeaderLine, count);
-  writeSetupEntry(file);
+  if (entry.lines) {
+    std::fwrite(entry.lines->data(), 1, entry.lines->size(), file);
+  } else {
+    writeSetupEntry(file);
+  }
 }
 
-int createList() {
+int createList(const NewEntry& entry) {
   NewList list;
   if (!beginNewList(list)) return 3;
-  beginList(list.save.file, 1);
+  beginList(list.save.file, 1, entry);
   return finishNewList(list, 0);
 }
 
@@ -536,7 +551,7 @@ int copyEntries(ListReader& reader, int count, int copied) {
 // temporary file, which becomes the list once finished; the reader is just
 // past the old count. The list is left begun (list.save.file) when the
 // temporary file was made.
-int rewriteList(ListReader& reader, int count, NewList& list) {
+int rewriteList(ListReader& reader, int count, NewList& list, const NewEntry& entry) {
   // The rest of the count line; a count that ends the file has none.
   if (nextLine(reader) == LineTooLong) return 1;
   const int newCount = count < kMaxSavedSets ? count + 1 : kMaxSavedSets;
@@ -546,8 +561,8 @@ int rewriteList(ListReader& reader, int count, NewList& list) {
     closeWrittenList(sub, kSetupListSubFileName);
     return 3;
   }
-  beginList(sub.file, newCount);
-  beginList(list.save.file, newCount);
+  beginList(sub.file, newCount, entry);
+  beginList(list.save.file, newCount, entry);
   reader.copies[0] = sub.file;
   reader.copies[1] = list.save.file;
   reader.copyCount = 2;
@@ -597,17 +612,17 @@ void writeSetupEntry(std::FILE* file) {
 
 namespace {
 
-// saveSetup's work, done while it holds the list's lock.
-int saveLockedList() {
+// A save's work, done while it holds the list's lock.
+int saveLockedList(const NewEntry& entry) {
   BufferedFile old;
   if (!openListForReading(kSetupListFileName, old).ok()) {
-    return fileStamp(kSetupListFileName).kind == FileKind::Missing ? createList() : 3;
+    return fileStamp(kSetupListFileName).kind == FileKind::Missing ? createList(entry) : 3;
   }
   ListReader reader;
   reader.file = old.file;
   int count = 0;
   NewList list;
-  const int result = readListTop(reader, count) == 0 ? rewriteList(reader, count, list) : 1;
+  const int result = readListTop(reader, count) == 0 ? rewriteList(reader, count, list, entry) : 1;
   // The old list is closed before the new one takes its name: Windows refuses
   // to rename over a file that is open, whoever opened it and however.
   closeReadList(old);
@@ -619,17 +634,42 @@ int saveLockedList() {
 // Escape gives the save up (nothing written) and then ends the program.
 bool keepWaitingForLock() { return kitAnswerWhileWaiting() == 0; }
 
-}  // namespace
-
-int saveSetup() {
-  if (!app.sheet) return 3;
+// Adds entry on top of the list, under the list's lock.
+int saveEntry(const NewEntry& entry) {
   FileLock lock;
   if (!lockFileExclusive(kSetupListLockFileName, kLockWaitMilliseconds, lock, keepWaitingForLock).ok()) return 3;
   // Every save holds the lock, so a temporary file of the list is one whose save was killed.
   removeUnfinishedSaves(kSetupListTempPrefix);
-  const int result = saveLockedList();
+  const int result = saveLockedList(entry);
   unlockFile(lock);
   return result;
+}
+
+}  // namespace
+
+int saveSetup() {
+  if (!app.sheet) return 3;
+  return saveEntry(NewEntry{});
+}
+
+int addNewestEntryOf(const char* path) {
+  BufferedFile other;
+  if (!openListForReading(path, other).ok()) return 3;
+  ListReader reader;
+  reader.file = other.file;
+  int count = 0;
+  std::string lines;
+  // The rest of the count line, then the newest entry, read whole and checked as loading it would.
+  int result = readListTop(reader, count) || count < 1 || nextLine(reader) == LineTooLong ? 1 : 0;
+  if (result == 0) {
+    reader.capture = &lines;
+    CheckedEntry newest;
+    result = readCheckedEntry(reader, newest, nullptr);
+  }
+  closeReadList(other);
+  std::free(reader.line.text);
+  if (result != 0) return 1;
+  return saveEntry(NewEntry{&lines});
 }
 
 int readSetupEntry(std::FILE* file, SavedSet& set, int index) {
@@ -677,9 +717,17 @@ Status checkSetupListFile(const char* path) {
   BufferedFile list;
   const Status opened = openListForReading(path, list);
   if (!opened.ok()) return opened;
-  SavedSet sets[kMaxSavedSets];
+  ListReader reader;
+  reader.file = list.file;
   int count = 0;
-  return readOpenedList(list, path, sets, count);
+  // As a save reads the list it keeps, every entry listed checked whole: a
+  // list taken here is one the next save keeps.
+  const bool sound = readListTop(reader, count) == 0 && nextLine(reader) != LineTooLong &&
+                     copyEntries(reader, count, count < kMaxSavedSets ? count : kMaxSavedSets) == 0;
+  closeReadList(list);
+  std::free(reader.line.text);
+  if (!sound) return Status::failure(std::string(path) + ": damaged, or an entry of it would not load");
+  return Status::success();
 }
 
 int readSetupList() { return readSetupListStatus().ok() ? 0 : 1; }

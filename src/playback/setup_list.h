@@ -33,6 +33,11 @@ void writeSetupEntry(std::FILE* file);
 // lock was not had in time, a file could not be opened, read or written, or an
 // entry ended early. On failure the list file is as it was.
 int saveSetup();
+// Adds the newest entry of the list file at path on top of the list, as
+// saveSetup adds the current setup's (a list kept elsewhere gets the entry a
+// save wrote here). 1 also when path's newest entry is missing or damaged;
+// otherwise as saveSetup.
+int addNewestEntryOf(const char* path);
 
 // Reads entry number index (0-based) of a list whose header line and count
 // were just read (for index 0 the rest of the count line is dropped first).
@@ -46,8 +51,9 @@ int readSetupEntry(std::FILE* file, SavedSet& set, int index);
 int readSetupList();
 // The same, saying why the list could not be read.
 Status readSetupListStatus();
-// Whether the file at path reads as a list (its header, its count and the
-// entries it keeps), as readSetupList would read it; nothing is changed.
+// Whether the file at path is a sound list, checked as a save checks the list
+// it keeps: its header and count, every entry it lists read whole (numbers,
+// order, flags, grid tail) and no entry beyond its count. Nothing is changed.
 Status checkSetupListFile(const char* path);
 
 // Fills chosenName, chosenComment, chosenSizeX/Y and chosenCols/Rows from

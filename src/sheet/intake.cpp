@@ -27,10 +27,9 @@ bool takeOneDrop(DropInfo& drop, int& pixelImage) {
   if (kitTakeDropPath(path, kPathBytes) != 0) return false;
   // The name is checked first: a file that fails it is not worth decoding.
   std::string name;
-  if (!utf8ToCp932(fileNamePart(path), name) || name.size() >= kNameBytes) return false;
+  if (!takesSheetName(fileNamePart(path), name)) return false;
   std::memset(drop.name, 0, kNameBytes);
   std::memcpy(drop.name, name.c_str(), name.size());
-  if (!hasImageExtension(drop.name)) return false;
   const bool replacing = app.screen == ReinsertScreen && app.sheet;
   if (replacing && app.replaceMode != ReplaceAny && namesDiffer(drop.name, app.sheet->name)) return false;
 
@@ -112,6 +111,16 @@ int hasImageExtension(const char* name) {
     if (std::strcmp(dot, extension) == 0) return 1;
   }
   return 0;
+}
+
+bool takesSheetName(const std::string& name, std::string& cp932Name) {
+  return utf8ToCp932(name, cp932Name) && cp932Name.size() < kNameBytes && hasImageExtension(cp932Name.c_str());
+}
+
+std::string imageExtensionsText() {
+  std::string text;
+  for (const char* extension : kAcceptedExtensions) text += (text.empty() ? "" : " ") + std::string(extension);
+  return text;
 }
 
 std::string fileNamePart(const std::string& path) {

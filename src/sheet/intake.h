@@ -24,6 +24,12 @@ bool loadImageFile(const char* path, DropInfo& drop, int& pixelImage);
 // Makes pixelImage softImage, releasing the one before.
 void adoptSoftImage(int pixelImage);
 int hasImageExtension(const char* name);
+// Whether a file of this name (UTF-8, without its folder) is one the intake
+// takes: under 100 bytes in cp932 and ending in an image extension, as
+// written; its cp932 form goes to cp932Name.
+bool takesSheetName(const std::string& name, std::string& cp932Name);
+// The image extensions the intake takes, parted by spaces (".bmp .jpg ...").
+std::string imageExtensionsText();
 // The part of a path after its last '/'.
 std::string fileNamePart(const std::string& path);
 int namesDiffer(const char* a, const char* b);

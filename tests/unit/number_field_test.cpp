@@ -187,6 +187,39 @@ TEST(IntakeNames, AcceptedExtensions) {
   for (const Case& c : cases) EXPECT_EQ(hasImageExtension(c.name), c.accepted) << '"' << c.name << '"';
 }
 
+// The names a file may have to be taken, as a drop and the web page's check see them: UTF-8,
+// under 100 bytes in cp932, ending in an image extension as written.
+TEST(IntakeNames, TakenFileNames) {
+  struct Case {
+    std::string name;
+    bool taken;
+    const char* cp932;  // the name kept when taken
+  };
+  const std::string day = "\xe6\x97\xa5";  // 日, two bytes in cp932
+  std::string days47, days48;
+  for (int i = 0; i < 47; ++i) days47 += day;
+  days48 = days47 + day;
+  const Case cases[] = {
+      {"walk.png", true, "walk.png"},
+      {"Sheet.PNG", false, nullptr},
+      {"sheet.jpeg", false, nullptr},
+      {day + ".png", true, "\x93\xfa.png"},
+      {std::string(95, 'x') + ".png", true, nullptr},
+      {std::string(96, 'x') + ".png", false, nullptr},
+      {days47 + ".png", true, nullptr},
+      {days48 + ".png", false, nullptr},
+      {"\xf0\x9f\x98\x80.png", false, nullptr},  // no cp932 form
+      {"", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string cp932;
+    EXPECT_EQ(takesSheetName(c.name, cp932), c.taken) << '"' << c.name << '"';
+    if (c.cp932) {
+      EXPECT_EQ(cp932, c.cp932);
+    }
+  }
+}
+
 TEST(IntakeNames, NamesDiffer) {
   struct Case {
     const char* a;

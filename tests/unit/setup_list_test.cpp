@@ -316,9 +316,14 @@ TEST_F(SetupList, CountIsReadAsWritten) {
   }
 }
 
-// A save that would lose an entry, or keep one that can never load again,
-// finds the list damaged: it fails and leaves the file as it was.
-TEST_F(SetupList, SaveRefusesADamagedList) {
+struct ListCase {
+  const char* label;
+  std::string list;
+  int saveResult = 1;  // what a save over it returns
+};
+
+// Lists that would lose an entry, or keep one that can never load again.
+std::vector<ListCase> damagedLists() {
   auto broken = [](void (*edit)(Entry&)) {
     Entry e = oldEntry(1);
     edit(e);
@@ -329,11 +334,7 @@ TEST_F(SetupList, SaveRefusesADamagedList) {
   std::string twenty;
   for (const Entry& e : oldEntries(20)) twenty += entryText(e);
   const std::string tooLong(999 * 999 * 2 + 1, 'x');
-  struct Case {
-    const char* label;
-    std::string list;
-  };
-  const Case cases[] = {
+  return {
       {"count 0, two entries", "<-><->\n0\n" + zero + one},
       {"count 1, two entries", "<-><->\n1\n" + zero + one},
       {"count 20, twenty-one entries", "<-><->\n20\n" + twenty + one},
@@ -347,15 +348,100 @@ TEST_F(SetupList, SaveRefusesADamagedList) {
       {"a name line longer than any of a list", "<-><->\n1\n" + zero.substr(0, 7) + tooLong + "\n" + zero.substr(7)},
       {"a count line longer than any of a list", "<-><->\n1" + tooLong + "\n" + zero},
       {"an uncounted line longer than any of a list", "<-><->\n1\n" + zero + tooLong + "\n"},
+      {"a damaged entry past the first", "<-><->\n3\n" + zero + broken([](Entry& e) { e.flags[3] = 2; }) +
+                                             entryText(oldEntry(2))},
+      {"fewer entries than its count", "<-><->\n3\n" + zero + one, 3},
+      {"empty", ""},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
   };
-  for (const Case& c : cases) {
+}
+
+// A save that would lose an entry, or keep one that can never load again,
+// finds the list damaged: it fails and leaves the file as it was.
+TEST_F(SetupList, SaveRefusesADamagedList) {
+  for (const ListCase& c : damagedLists()) {
     SCOPED_TRACE(c.label);
     writeFile(kSetupListFileName, c.list);
     useAsCurrent(currentEntry());
 
-    EXPECT_EQ(saveSetup(), 1);
+    EXPECT_EQ(saveSetup(), c.saveResult);
 
     EXPECT_TRUE(readFile(kSetupListFileName) == c.list);
+    EXPECT_FALSE(hasTemporaryList());
+  }
+}
+
+// A list offered in place of the stored one is checked as a save checks the
+// list it keeps: the lists a save refuses are refused, those it keeps are
+// taken, and the file offered is left as it was.
+TEST_F(SetupList, AnOfferedListIsTakenOnlyWhenASaveWouldKeepIt) {
+  std::vector<ListCase> cases = damagedLists();
+  const size_t damagedCount = cases.size();
+  std::string twentyTwo;
+  for (const Entry& e : oldEntries(22)) twentyTwo += entryText(e);
+  cases.push_back({"one entry", listText({oldEntry(0)})});
+  cases.push_back({"twenty entries", listText(oldEntries(20))});
+  cases.push_back({"count 22, entries past the twentieth unread", "<-><->\n22\n" + twentyTwo});
+  cases.push_back({"blank lines at the end", listText({oldEntry(0)}) + "\n\n"});
+  cases.push_back({"CR LF line ends", withCrlf(listText({oldEntry(0), oldEntry(1)}))});
+  const char* const offered = "offered.txt";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const ListCase& c = cases[i];
+    SCOPED_TRACE(c.label);
+    const bool sound = i >= damagedCount;
+    writeFile(offered, c.list);
+
+    EXPECT_EQ(checkSetupListFile(offered).ok(), sound);
+
+    EXPECT_TRUE(readFile(offered) == c.list);
+    // The save agrees.
+    writeFile(kSetupListFileName, c.list);
+    useAsCurrent(currentEntry());
+    EXPECT_EQ(saveSetup() == 0, sound);
+  }
+}
+
+// A list kept elsewhere gets the newest entry of another list on top, as a
+// save adds the current setup's; a damaged entry or list changes nothing.
+TEST_F(SetupList, NewestEntryOfAnotherListIsAddedAsASaveAddsOne) {
+  const Entry newest = currentEntry();
+  Entry damaged = newest;
+  damaged.order = {9};
+  std::vector<Entry> twenty = oldEntries(20);
+  std::vector<Entry> newestAndNineteen = {newest};
+  newestAndNineteen.insert(newestAndNineteen.end(), twenty.begin(), twenty.begin() + 19);
+  struct Case {
+    const char* label;
+    std::optional<std::string> stored;  // the list before; none: no list yet
+    std::string offered;
+    int result;
+    std::optional<std::string> after;  // none: as it was
+  };
+  const Case cases[] = {
+      {"no list yet", std::nullopt, listText({newest, oldEntry(7)}), 0, asSaved(listText({newest}))},
+      {"a list of two", listText({oldEntry(0), oldEntry(1)}), listText({newest}), 0,
+       asSaved(listText({newest, oldEntry(0), oldEntry(1)}))},
+      {"a list of twenty", listText(twenty), listText({newest}), 0, asSaved(listText(newestAndNineteen))},
+      {"the offered list's newest entry damaged", listText({oldEntry(0)}), listText({damaged, newest}), 1, std::nullopt},
+      {"an offered list without entries", listText({oldEntry(0)}), "<-><->\n0\n", 1, std::nullopt},
+      {"an empty file offered", listText({oldEntry(0)}), "", 1, std::nullopt},
+      {"the list damaged", damagedLists()[0].list, listText({newest}), 1, std::nullopt},
+  };
+  const char* const offered = "offered.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(kSetupListFileName);
+    if (c.stored) writeFile(kSetupListFileName, *c.stored);
+    writeFile(offered, c.offered);
+
+    EXPECT_EQ(addNewestEntryOf(offered), c.result);
+
+    if (c.after) {
+      EXPECT_EQ(readFile(kSetupListFileName), *c.after);
+    } else {
+      EXPECT_TRUE(readFile(kSetupListFileName) == *c.stored);
+    }
+    EXPECT_TRUE(readFile(offered) == c.offered);
     EXPECT_FALSE(hasTemporaryList());
   }
 }

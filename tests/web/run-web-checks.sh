@@ -10,12 +10,16 @@
 #   folder of its own; the paths it prints are taken to the page's working folder, /kavrin;
 # - a real sheet dropped on the canvas reaches the confirm screen; a text file dropped is
 #   answered with a message and changes nothing;
-# - a damaged list file offered to the page is refused and the stored list kept; a good one
-#   is taken and is still there after a reload; where the browser refuses storage the page says
-#   so and the program runs;
-# - a setup played in the page, and each export button's download equal byte for byte to
-#   LINUX_KAVRIN --export of the same setup, cut after a margin (the atlas: its JSON and the
-#   sheet in the zip).
+# - a damaged list file, and a list with one damaged entry, offered to the page are refused and
+#   the stored list kept; a good one is taken and is still there after a reload; where the
+#   browser refuses storage the page says so and the program runs;
+# - a setup played in the page (its sheet named strip.png, as a PNG strip export is), and each
+#   export button's download equal byte for byte to LINUX_KAVRIN --export of the same setup,
+#   cut after a margin (the atlas: its JSON and the sheet in a zip); on the way, what the
+#   browser shows of the canvas equals the Linux build's surface (tests/web/replays/shown.replay)
+#   at device pixel ratio 1, and at ratios 1 to 3 shows its pixels as equal blocks;
+# - the page's name check answered by the program; two pages saving alternately keep every
+#   save; after one visit the page starts and runs the save and load replays offline.
 # Every run has a time limit; the server is stopped at the end, however the checks end.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -93,10 +97,24 @@ inputs "$work/linux-place/reload"
 linux_replay save "$checkout/tests/web/replays/save.replay" "$work/linux-place/reload"
 linux_replay load "$checkout/tests/web/replays/load.replay" "$work/linux-place/reload"
 
-# A good list (the one the save left) and a damaged one.
+# What the browser must show, as the Linux build's surface.
+inputs "$work/linux-place/shown"
+cp docs/sample-sheet.png "$work/linux-place/shown/strip.png"
+linux_replay shown "$checkout/tests/web/replays/shown.replay" "$work/linux-place/shown"
+cp docs/sample-sheet.png "$work/strip.png"
+
+# A good list (the one the save left), a damaged one, and one whose second entry is damaged (a
+# flag of 2), which only a check of the whole entry finds.
 cp "$work/linux-place/reload/Kavrin~animation_mode~.txt" "$work/good-list.txt"
 head -c 40 "$work/good-list.txt" >"$work/damaged-list.txt"
 printf 'not a list\n' >>"$work/damaged-list.txt"
+python3 - "$work/good-list.txt" "$work/damaged-entry-list.txt" <<'PYTHON'
+import sys
+lines = open(sys.argv[1], encoding="latin-1").read().split("\n")
+entry = lines[2:11]
+damaged = entry[:7] + ["2" + entry[7][1:]] + entry[8:]
+open(sys.argv[2], "w", encoding="latin-1").write("\n".join(lines[:1] + ["2"] + entry + damaged) + "\n")
+PYTHON
 
 server_log=$work/server.txt
 python3 scripts/web_server.py 0 "$work/site" >"$server_log" 2>&1 &
@@ -107,12 +125,13 @@ url=$(head -n 1 "$server_log")
 
 timeout -k 10 1200 node tests/web/web-checks.mjs "$driver" "$url" "$work/web" \
   replay "${replays[@]}" drop "$work/site/cases/screens/sheet.png" \
-  list "$work/good-list.txt" "$work/damaged-list.txt" storage "$work/site/cases/screens/sheet.png" \
-  export "$work/site/cases/screens/sheet.png" ||
+  list "$work/good-list.txt" "$work/damaged-list.txt" "$work/damaged-entry-list.txt" "$work/site/cases/screens/sheet.png" \
+  storage "$work/site/cases/screens/sheet.png" export "$work/strip.png" "$work/linux/shown" names \
+  tabs "$work/site/cases/screens/sheet.png" offline "$work/site" ||
   fail "the page's checks (above)"
 
-for name in $(printf '%s\n' "${replays[@]}" | tr '+' '\n' | cut -d: -f1); do
-  if diff -r "$work/linux/$name" "$work/web/$name" -x stderr.txt >"$work/$name.diff"; then
+for name in $(printf '%s\n' "${replays[@]}" | tr '+' '\n' | cut -d: -f1) offline-save offline-load; do
+  if diff -r "$work/linux/${name#offline-}" "$work/web/$name" -x stderr.txt >"$work/$name.diff"; then
     echo "same: $name ($(find "$work/web/$name" -type f | wc -l) files, exit $(cat "$work/web/$name/exit.txt"))"
   else
     fail "the page and Linux differ on $name:"
@@ -122,24 +141,26 @@ done
 grep -qx 'screen 1 sheet sheet.png' "$work/web/drop.txt" 2>/dev/null || fail "a dropped sheet did not reach the confirm screen"
 
 # The page's downloads against the command line's export of the setup it played.
+# The page exports what it plays: the loop switch is off (play state 0), so it plays once, at the
+# slider's starting speed.
 if [ -f "$work/web/export-setup.txt" ]; then
-  read -r grid order cell offset gap <"$work/web/export-setup.txt"
-  [ "$grid $order $cell $offset $gap" = "4x2 3,1,8 63x64 2,0 0,0" ] ||
-    fail "the page played $grid $order (cells $cell, offset $offset, gap $gap), not 4x2 3,1,8 of 63x64 after 2,0"
+  read -r grid order cell offset gap play <"$work/web/export-setup.txt"
+  [ "$grid $order $cell $offset $gap $play" = "4x2 3,1,8 63x64 2,0 0,0 0" ] ||
+    fail "the page played $grid $order (cells $cell, offset $offset, gap $gap, play state $play), not 4x2 3,1,8 of 63x64 after 2,0, 0"
   mkdir -p "$work/linux-export"
-  cp docs/sample-sheet.png "$work/linux-export/sheet.png"
-  for out in animation.gif animation.webp strip.png atlas.json; do
-    (cd "$work/linux-export" && timeout -k 5 120 "$linux_kavrin" --export "$out" sheet.png --grid "$grid" --cell "$cell" \
-      --offset "$offset" --gap "$gap" --order "$order") ||
+  cp docs/sample-sheet.png "$work/linux-export/strip.png"
+  for out in animation.gif animation.webp strip-export.png atlas.json; do
+    (cd "$work/linux-export" && timeout -k 5 120 "$linux_kavrin" --export "$out" strip.png --grid "$grid" --cell "$cell" \
+      --offset "$offset" --gap "$gap" --order "$order" --once) ||
       fail "LINUX_KAVRIN --export $out"
   done
-  cmp "$work/web/export/sheet.gif" "$work/linux-export/animation.gif" || fail "the page's GIF differs"
-  cmp "$work/web/export/sheet.webp" "$work/linux-export/animation.webp" || fail "the page's WebP differs"
-  cmp "$work/web/export/sheet.strip.png" "$work/linux-export/strip.png" || fail "the page's PNG strip differs"
+  cmp "$work/web/export/strip.gif" "$work/linux-export/animation.gif" || fail "the page's GIF differs"
+  cmp "$work/web/export/strip.webp" "$work/linux-export/animation.webp" || fail "the page's WebP differs"
+  cmp "$work/web/export/strip.strip.png" "$work/linux-export/strip-export.png" || fail "the page's PNG strip differs"
   mkdir -p "$work/web/atlas"
-  python3 -m zipfile -e "$work/web/export/sheet-atlas.zip" "$work/web/atlas" || fail "the page's atlas zip does not open"
-  cmp "$work/web/atlas/sheet.json" "$work/linux-export/atlas.json" || fail "the page's atlas JSON differs"
-  cmp "$work/web/atlas/sheet.png" docs/sample-sheet.png || fail "the page's atlas zip holds another sheet"
+  python3 -m zipfile -e "$work/web/export/strip-atlas.zip" "$work/web/atlas" || fail "the page's atlas zip does not open"
+  cmp "$work/web/atlas/strip.json" "$work/linux-export/atlas.json" || fail "the page's atlas JSON differs"
+  cmp "$work/web/atlas/strip.png" docs/sample-sheet.png || fail "the page's atlas zip holds another sheet"
 else
   fail "no setup was played for the exports"
 fi

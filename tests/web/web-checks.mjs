@@ -11,14 +11,32 @@
 //                            state dumps), OUT/NAME/exit.txt and each shot's PNG by its name
 //   drop FILE                FILE (under cases/) dropped on the canvas as a desktop drops it:
 //                            the screen reached, in OUT/drop.txt
-//   list GOOD BAD            a damaged list file BAD offered to the page is refused with a
-//                            message and the stored list kept; then the list GOOD is taken
-//   export FILE              FILE dropped, split 4 x 2 after a margin, cells 3, 1 and 8 played, and each
-//                            export button pressed: OUT/export/ holds the downloads
+//   list GOOD BAD ENTRY SHEET  a damaged list file BAD, and a list ENTRY with one damaged entry,
+//                            offered to the page are refused with a message and the stored list
+//                            kept; then the list GOOD is taken, and a save of SHEET's setup keeps it
+//   export FILE SHOTS        FILE dropped, split 4 x 2 after a margin, cells 3, 1 and 8 played, and each
+//                            export button pressed: OUT/export/ holds the downloads. On the way,
+//                            what the browser shows of the canvas (its own screenshots) equals the
+//                            Linux build's surface in SHOTS (confirm.png, playback.png) exactly at
+//                            device pixel ratio 1, and at ratios 1 to 3 shows each surface pixel as
+//                            an equal block; wheel turns on the order screen leave the playback
+//                            screen's zoom at 1; a key held while a page button takes the focus
+//                            is released
+//   names                    the page's name check, answered by the program, for the intake's names
+//   tabs FILE                two pages of one origin saving FILE's setup alternately, ten times each:
+//                            a third page finds all twenty, newest first, and a save in one page
+//                            shows on the load screen of another page already open
+//   offline SITE             SITE served by a server of this check's own; after one visit the server
+//                            is stopped and the browser goes offline: the page still starts, and the
+//                            save and load replays run (OUT/offline-save, OUT/offline-load, as
+//                            replay writes them)
 //   storage FILE             a browser that refuses storage: the page says so, and FILE
 //                            dropped still reaches the confirm screen
-//   bench                    the time from the page's load to its first frame, on stdout
+//   bench                    the time from the page's load to its first frame, on stdout, and again on
+//                            a second visit, its files from the service worker's cache
+//   playing FILE             the main thread's share of time while FILE's setup plays in a loop
 // Every wait is bounded; the browser is stopped at the end however the run ends.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -59,12 +77,12 @@ async function until(what, check, limit = kStepSeconds) {
 
 // A page of the program, in a browser context of its own (its own storage) unless one is
 // given; its console lines are collected.
-async function openPage(query, context = null) {
+async function openPage(query, context = null, site = siteUrl) {
   const page = await (context || (await browser.createBrowserContext())).newPage();
   const lines = [];
   page.on('console', (message) => lines.push(message.text()));
   page.on('pageerror', (error) => lines.push('pageerror ' + error.message));
-  await page.goto(`${siteUrl}app/index.html${query}`, { waitUntil: 'load' });
+  await page.goto(`${site}app/index.html${query}`, { waitUntil: 'load' });
   return { page, lines };
 }
 
@@ -78,10 +96,10 @@ async function runReplays(runs) {
   }
 }
 
-async function runReplay(run, context) {
+async function runReplay(run, context, site = siteUrl, folderName = null) {
   const [name, option] = run.split(':');
   const query = `?replay=${encodeURIComponent(`../cases/${name}/${name}.replay`)}${option === 'follow' ? '&follow' : ''}`;
-  const { page, lines } = await openPage(query, context);
+  const { page, lines } = await openPage(query, context, site);
   try {
     await until(`replay-exit of ${name}`, () => lines.some((line) => line.startsWith('replay-exit ')), kReplaySeconds);
   } catch (error) {
@@ -90,7 +108,7 @@ async function runReplay(run, context) {
   } finally {
     await page.close();
   }
-  const folder = path.join(out, name);
+  const folder = path.join(out, folderName || name);
   fs.mkdirSync(folder, { recursive: true });
   const dumps = [];
   const said = [];
@@ -109,14 +127,15 @@ async function programState(page) {
   return page.evaluate(() => JSON.parse(Module.UTF8ToString(Module.ccall('kavrinState', 'number', [], []))));
 }
 
-async function startProgram(query = '?lang=ja', context = null) {
-  const opened = await openPage(query, context);
+async function startProgram(query = '?lang=ja', context = null, site = siteUrl) {
+  const opened = await openPage(query, context, site);
   await until('the program to start', () => opened.page.evaluate(() => window.kavrinReady === true));
   return opened;
 }
 
 // A drop of a real file's bytes onto the canvas, as the browser delivers one from the desktop.
 async function dropFile(page, file) {
+  await page.bringToFront();
   const bytes = fs.readFileSync(file).toString('base64');
   await page.evaluate((name, base64) => {
     const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
@@ -148,8 +167,10 @@ async function checkDrop(file) {
   if ((await programState(page)).screen !== 1) fail('a dropped text file moved the program off its screen');
 }
 
-// Clicks at a point of the 640 x 480 surface, wherever the page has put the canvas.
+// Clicks at a point of the 640 x 480 surface, wherever the page has put the canvas. The page
+// comes to the front first: a page behind others gets no frames.
 async function clickSurface(page, x, y) {
+  await page.bringToFront();
   const box = await (await page.$('#canvas')).boundingBox();
   const scale = box.width / 640;
   const px = box.x + (x + 0.5) * scale;
@@ -168,8 +189,76 @@ async function typeKey(page, key) {
   await seconds(0.1);
 }
 
-async function checkExport(file) {
+// What the browser shows of the canvas, compared in the browser with PNG reference (the Linux
+// build's surface) with each of its pixels a scale x scale block: the number of pixels that differ
+// and the first of them, or a reason the screenshot cannot be compared.
+async function compareShown(page, reference, scale) {
+  const ratio = await page.evaluate(() => window.devicePixelRatio);
+  const box = await (await page.$('#canvas')).boundingBox();
+  const shot = await page.screenshot({ type: 'png', encoding: 'base64' });
+  return page.evaluate(async (shotBase64, referenceBase64, box, ratio, scale) => {
+    const pixels = async (base64) => {
+      const blob = await (await fetch('data:image/png;base64,' + base64)).blob();
+      const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return { width: bitmap.width, data: context.getImageData(0, 0, bitmap.width, bitmap.height).data };
+    };
+    const shown = await pixels(shotBase64);
+    const surface = await pixels(referenceBase64);
+    const left = box.x * ratio;
+    const top = box.y * ratio;
+    const width = box.width * ratio;
+    const height = box.height * ratio;
+    const whole = (v) => Math.abs(v - Math.round(v)) < 0.01;
+    if (![left, top].every(whole) || Math.abs(width - 640 * scale) > 0.01 || Math.abs(height - 480 * scale) > 0.01) {
+      return { reason: `the canvas covers ${width} x ${height} device pixels at ${left}, ${top}, not ${640 * scale} x ${480 * scale} at whole pixels` };
+    }
+    let differ = 0;
+    let first = null;
+    for (let y = 0; y < 480 * scale; ++y) {
+      for (let x = 0; x < 640 * scale; ++x) {
+        const at = ((Math.round(top) + y) * shown.width + Math.round(left) + x) * 4;
+        const from = (Math.floor(y / scale) * surface.width + Math.floor(x / scale)) * 4;
+        if (shown.data[at] !== surface.data[from] || shown.data[at + 1] !== surface.data[from + 1] ||
+            shown.data[at + 2] !== surface.data[from + 2]) {
+          if (!first) first = `(${x}, ${y}) shows ${Array.from(shown.data.slice(at, at + 3))}, the surface ${Array.from(surface.data.slice(from, from + 3))}`;
+          ++differ;
+        }
+      }
+    }
+    return { differ, first };
+  }, shot, fs.readFileSync(reference).toString('base64'), box, ratio, scale);
+}
+
+async function checkShown(page, reference, what, scale = 1) {
+  // The frame shown settles: a few of the browser's frames pass.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const result = await compareShown(page, reference, scale);
+  if (result.reason) fail(`${what}: ${result.reason}`);
+  else if (result.differ > 0) fail(`${what}: ${result.differ} device pixels differ from the Linux build's surface; first ${result.first}`);
+}
+
+// At each device pixel ratio the canvas takes the largest whole multiple of 640 x 480 device
+// pixels that the window leaves room for, and shows every surface pixel as a block of that size.
+async function checkRatios(page, reference) {
+  const size = { width: 1400, height: 1100 };
+  for (const ratio of [1, 1.25, 1.5, 2, 3]) {
+    await page.setViewport({ ...size, deviceScaleFactor: ratio });
+    const scale = Math.min(Math.floor((size.width - 16) * ratio / 640), Math.floor((size.height - 110) * ratio / 480));
+    await until(`the canvas placed at ratio ${ratio}`, async () => {
+      const box = await (await page.$('#canvas')).boundingBox();
+      return Math.abs(box.width * ratio - 640 * scale) < 0.01;
+    }, 10).catch((error) => fail(error.message));
+    await checkShown(page, reference, `the confirm screen at device pixel ratio ${ratio}`, scale);
+  }
+  await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+}
+
+async function checkExport(file, shots) {
   const { page } = await startProgram();
+  await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
   const downloads = path.join(out, 'export');
   fs.mkdirSync(downloads, { recursive: true });
   const session = await page.createCDPSession();
@@ -179,6 +268,8 @@ async function checkExport(file) {
   });
   await dropFile(page, file);
   await until('the confirm screen', async () => (await programState(page)).screen === 1);
+  await checkShown(page, path.join(shots, 'confirm.png'), 'the confirm screen');
+  await checkRatios(page, path.join(shots, 'confirm.png'));
   // はい; 4 across, 2 down, a margin of 2 pixels on the left, 次へ; cells 3, 1 and 8, スタート
   await clickSurface(page, 260, 385);
   await clickSurface(page, 60, 310);
@@ -190,14 +281,25 @@ async function checkExport(file) {
   await typeKey(page, '2');
   await typeKey(page, 'Enter');
   await clickSurface(page, 320, 385);
+  // On the order screen the wheel turns over the cells: nothing there takes them, and they are
+  // gone by the time the playback screen could zoom with them.
+  await until('the order screen', async () => (await programState(page)).screen === 3);
+  for (let turn = 0; turn < 3; ++turn) {
+    await page.mouse.wheel({ deltaY: -100 });
+    await seconds(0.1);
+  }
   for (const [x, y] of [[192, 208], [64, 208], [256, 272], [60, 395]]) await clickSurface(page, x, y);
   const state = await until('the playback screen', async () => {
     const s = await programState(page);
     return s.screen === 4 ? s : null;
   });
+  await seconds(0.3);
+  const zoom = (await programState(page)).zoom;
+  if (zoom !== 1) fail(`wheel turns on the order screen zoomed the playback screen to ${zoom}`);
+  await checkShown(page, path.join(shots, 'playback.png'), 'the playback screen');
   fs.writeFileSync(path.join(out, 'export-setup.txt'),
     `${state.cols}x${state.rows} ${state.sequence.slice(0, state.sequenceCount).join(',')} ` +
-    `${state.cellWidth}x${state.cellHeight} ${state.offsetX},${state.offsetY} ${state.gapX},${state.gapY}\n`);
+    `${state.cellWidth}x${state.cellHeight} ${state.offsetX},${state.offsetY} ${state.gapX},${state.gapY} ${state.playState}\n`);
   for (const format of ['gif', 'webp', 'png', 'json']) {
     const button = `#controls button.export[data-format="${format}"]`;
     await until(`the ${format} button to be live`, () => page.$eval(button, (b) => !b.disabled));
@@ -209,9 +311,157 @@ async function checkExport(file) {
       throw new Error(`${error.message}; the page said: ${await page.$eval('#message', (m) => m.textContent)}`);
     }
   }
+  // A key held while a button of the page takes the focus is let go there: the program counts it
+  // released.
+  await page.focus('#canvas');
+  await page.keyboard.down('KeyA');
+  await until('the held key to count', async () => (await programState(page)).keyCounters['30'] > 0, 10);
+  await page.focus('#download-list');
+  await page.keyboard.up('KeyA');
+  await seconds(0.3);
+  const held = (await programState(page)).keyCounters['30'];
+  if (held) fail(`a key let go while a page button had the focus still counts as held (${held} frames)`);
 }
 
-async function checkList(good, bad) {
+// The page asks the program which names it takes: the intake's own names, and the names a
+// page meets.
+async function checkNames() {
+  const { page } = await startProgram();
+  const cases = [
+    ['a.bmp', 1], ['a.jpg', 1], ['a.png', 1], ['a.dds', 1], ['a.argb', 1], ['a.tga', 1], ['run.left.png', 1],
+    ['.png', 1], ['run.PNG', 0], ['run.jpeg', 0], ['run', 0], ['a.gif', 0], ['a.png.', 0], ['a.png ', 0],
+    ['a.Png', 0], ['a.jpg.txt', 0], ['a.argbx', 0], ['a.ar', 0], ['png', 0], ['', 0], ['a.tg', 0], ['a..png', 1],
+    ['日.png', 1], ['Sheet.PNG', 0], ['歩き シート.png', 1], ['x'.repeat(95) + '.png', 1], ['x'.repeat(96) + '.png', 0],
+    ['日'.repeat(47) + '.png', 1], ['日'.repeat(48) + '.png', 0], ['\u{1F600}.png', 0],
+  ];
+  for (const [name, taken] of cases) {
+    const answer = await page.evaluate((n) => Module.ccall('kavrinTakesName', 'number', ['string'], [n]), name);
+    if (answer !== taken) fail(`the page's name check answered ${answer} for "${name}", the intake ${taken}`);
+  }
+}
+
+// One save through the screens of a page on the playback screen: 保存, the comment, Enter.
+async function saveWithComment(page, comment) {
+  await clickSurface(page, 160, 405);
+  await until('the comment screen', async () => (await programState(page)).screen === 6);
+  await page.keyboard.type(comment);
+  await typeKey(page, 'Enter');
+  await until(`the save of ${comment}`, () => page.evaluate((c) => {
+    try {
+      return new TextDecoder().decode(FS.readFile('/kavrin/Kavrin~animation_mode~.txt')).split('\n').includes(c);
+    } catch (error) {
+      return false;
+    }
+  }, comment));
+  // The page stores its save (it looks every quarter second).
+  await seconds(0.4);
+  await page.evaluate(() => window.kavrinPersist());
+}
+
+// The comments of a page's list, newest first.
+const listComments = (page) => page.evaluate(() => {
+  const lines = new TextDecoder().decode(FS.readFile('/kavrin/Kavrin~animation_mode~.txt')).split('\n');
+  const comments = [];
+  for (let at = 2; at + 8 < lines.length; at += 9) comments.push(lines[at + 8]);
+  return comments;
+});
+
+async function playSetup(page, file) {
+  await dropFile(page, file);
+  await until('the confirm screen', async () => (await programState(page)).screen === 1);
+  // はい, 4 across and 2 down, 次へ, cells 3, 1 and 8, スタート
+  await clickSurface(page, 260, 385);
+  await clickSurface(page, 60, 310);
+  await typeKey(page, '4');
+  await clickSurface(page, 130, 310);
+  await typeKey(page, '2');
+  await clickSurface(page, 600, 470);
+  await clickSurface(page, 320, 385);
+  for (const [x, y] of [[192, 208], [64, 208], [256, 272], [60, 395]]) await clickSurface(page, x, y);
+  await until('the playback screen', async () => (await programState(page)).screen === 4);
+}
+
+async function checkTabs(file) {
+  const context = await browser.createBrowserContext();
+  const { page: first } = await startProgram('?lang=ja', context);
+  const { page: second } = await startProgram('?lang=ja', context);
+  await playSetup(first, file);
+  await playSetup(second, file);
+  const saved = [];
+  for (let round = 1; round <= 10; ++round) {
+    for (const [page, tab] of [[first, 'a'], [second, 'b']]) {
+      await page.bringToFront();
+      await saveWithComment(page, tab + round);
+      saved.unshift(tab + round);
+    }
+  }
+  const { page: third } = await startProgram('?lang=ja', context);
+  const found = await listComments(third);
+  if (found.join(' ') !== saved.join(' ')) fail(`after twenty saves in two pages a third found ${found.join(' ')}`);
+  // A save in one page shows on the load screen another page opens afterwards.
+  await dropFile(third, file);
+  await until('the confirm screen', async () => (await programState(third)).screen === 1);
+  await first.bringToFront();
+  await saveWithComment(first, 'a11');
+  await third.bringToFront();
+  await seconds(0.3);
+  await clickSurface(third, 320, 417);
+  const shown = await until('the load screen', async () => {
+    const s = await programState(third);
+    return s.screen === 7 ? s : null;
+  });
+  const newest = shown.savedSets.length > 0 ? shown.savedSets[0].comment : '(none)';
+  if (newest !== 'a11' || shown.savedSetCount !== 20) {
+    fail(`the load screen of a page open during another's save shows ${shown.savedSetCount} entries, the newest ${newest}`);
+  }
+  await context.close();
+}
+
+// A server of this check's own, so that stopping it takes the network away from the page.
+async function startServer(site) {
+  const server = spawn('python3', [path.join(path.dirname(new URL(import.meta.url).pathname), '../../scripts/web_server.py'), '0', site],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    server.stdout.once('data', (data) => resolve(String(data).trim()));
+    server.once('exit', () => reject(new Error('the server of the offline check did not start')));
+  });
+  return { server, url: url.endsWith('/') ? url : url + '/' };
+}
+async function stopServer(server) {
+  if (server.exitCode !== null) return;
+  server.kill('SIGTERM');
+  const ended = await Promise.race([new Promise((resolve) => server.once('exit', () => resolve(true))), seconds(5)]);
+  if (!ended) server.kill('SIGKILL');
+}
+
+async function checkOffline(site) {
+  const { server, url } = await startServer(site);
+  const context = await browser.createBrowserContext();
+  try {
+    const { page } = await startProgram('?lang=ja', context, url);
+    await until('the service worker to take the page', () => page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      return navigator.serviceWorker.controller !== null;
+    }));
+    // The replays' files, fetched once while the network is there, as a visit with them would.
+    await page.evaluate(async () => {
+      for (const name of ['save/save.replay', 'save/sheet.png', 'load/load.replay', 'load/sheet.png']) await fetch('../cases/' + name);
+    });
+    await page.close();
+  } finally {
+    await stopServer(server);
+  }
+  const offlinePage = await context.newPage();
+  await offlinePage.setOfflineMode(true);
+  await offlinePage.goto(`${url}app/index.html?lang=ja`, { waitUntil: 'load' }).catch((error) => fail(`offline, the page did not load: ${error.message}`));
+  await until('the program to start offline', () => offlinePage.evaluate(() => window.kavrinReady === true)).catch((error) => fail(error.message));
+  await offlinePage.close();
+  await runReplay('save', context, url, 'offline-save');
+  await runReplay('load', context, url, 'offline-load');
+  await context.close();
+}
+
+async function checkList(good, bad, damagedEntry, sheet) {
   let { page } = await startProgram();
   const stored = () => page.evaluate(() => {
     try {
@@ -221,11 +471,13 @@ async function checkList(good, bad) {
     }
   });
   const before = await stored();
-  await (await page.$('#list-file')).uploadFile(bad);
-  const refused = await until('the damaged list to be answered', () => page.$eval('#message', (m) => m.textContent));
-  if (!refused.includes(path.basename(bad))) fail(`a damaged list was answered with "${refused}"`);
-  if ((await stored()) !== before) fail('a damaged list changed the stored one');
-  await page.evaluate(() => { document.getElementById('message').textContent = ''; });
+  for (const damaged of [bad, damagedEntry]) {
+    await (await page.$('#list-file')).uploadFile(damaged);
+    const refused = await until('the damaged list to be answered', () => page.$eval('#message', (m) => m.textContent));
+    if (!refused.includes(path.basename(damaged))) fail(`a damaged list was answered with "${refused}"`);
+    if ((await stored()) !== before) fail(`the damaged list ${path.basename(damaged)} changed the stored one`);
+    await page.evaluate(() => { document.getElementById('message').textContent = ''; });
+  }
   await (await page.$('#list-file')).uploadFile(good);
   await until('the good list to be taken', () => page.$eval('#message', (m) => m.textContent));
   if ((await stored()) !== fs.readFileSync(good, 'utf8')) fail('a good list was not taken as the stored one');
@@ -235,6 +487,11 @@ async function checkList(good, bad) {
   await page.close();
   ({ page } = await startProgram('?lang=ja', context));
   if ((await stored()) !== fs.readFileSync(good, 'utf8')) fail('the list taken was gone after a reload');
+  // The next save keeps the list taken, under the new entry.
+  await playSetup(page, sheet);
+  await saveWithComment(page, 'after');
+  const comments = await listComments(page);
+  if (comments[0] !== 'after' || comments.length !== 2) fail(`a save after the lists offered left ${comments.join(' ')}`);
 }
 
 // A browser that refuses storage (a private window, a full disk): the page says so and the
@@ -258,33 +515,71 @@ async function checkStorageRefused(file) {
   await context.close();
 }
 
-async function bench() {
-  const { page } = await openPage('?lang=ja');
+async function benchFirstFrame(context) {
+  const { page } = await openPage('?lang=ja', context);
   await until('the first frame', () => page.evaluate(() => window.kavrinReady === true));
-  const timing = await page.evaluate(() => ({
-    firstFrame: window.kavrinFirstFrameTime,
-    start: performance.timing.navigationStart,
-  }));
-  console.log(`web.first_frame ${Math.round(timing.firstFrame)} ms`);
+  const time = await page.evaluate(() => window.kavrinFirstFrameTime);
+  return { page, time };
 }
 
+// The first visit, and a second one whose files come from the service worker's cache.
+async function bench() {
+  const context = await browser.createBrowserContext();
+  const first = await benchFirstFrame(context);
+  console.log(`web.first_frame ${Math.round(first.time)} ms`);
+  await first.page.evaluate(() => navigator.serviceWorker.ready);
+  await first.page.close();
+  const again = await benchFirstFrame(context);
+  if (await again.page.evaluate(() => navigator.serviceWorker.controller !== null)) {
+    console.log(`web.first_frame_kept ${Math.round(again.time)} ms`);
+  }
+  await context.close();
+}
+
+// The main thread's time while the page plays a looping animation, as a share of ten seconds.
+async function benchPlaying(file) {
+  const { page } = await startProgram();
+  await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+  await playSetup(page, file);
+  // The loop switch and 再　生, then the pointer off the canvas.
+  await clickSurface(page, 480, 275);
+  await clickSurface(page, 400, 405);
+  await page.mouse.move(0, 0);
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const busy = async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const before = await busy();
+  await seconds(10);
+  const after = await busy();
+  console.log(`web.playback_cpu ${((after - before) * 10).toFixed(1)} %`);
+}
+
+const kCommands = ['drop', 'export', 'list', 'storage', 'bench', 'replay', 'names', 'tabs', 'offline', 'playing'];
 try {
   for (let i = 0; i < commands.length; ++i) {
     const command = commands[i];
     if (command === 'replay') {
       const names = [];
-      while (i + 1 < commands.length && !['drop', 'export', 'list', 'storage', 'bench', 'replay'].includes(commands[i + 1])) names.push(commands[++i]);
+      while (i + 1 < commands.length && !kCommands.includes(commands[i + 1])) names.push(commands[++i]);
       await runReplays(names);
     } else if (command === 'drop') {
       await checkDrop(commands[++i]);
     } else if (command === 'export') {
-      await checkExport(commands[++i]);
+      await checkExport(commands[++i], commands[++i]);
+    } else if (command === 'names') {
+      await checkNames();
+    } else if (command === 'tabs') {
+      await checkTabs(commands[++i]);
+    } else if (command === 'offline') {
+      await checkOffline(commands[++i]);
     } else if (command === 'list') {
-      await checkList(commands[++i], commands[++i]);
+      await checkList(commands[++i], commands[++i], commands[++i], commands[++i]);
     } else if (command === 'storage') {
       await checkStorageRefused(commands[++i]);
     } else if (command === 'bench') {
       await bench();
+    } else if (command === 'playing') {
+      await benchPlaying(commands[++i]);
     } else {
       throw new Error('unknown command ' + command);
     }

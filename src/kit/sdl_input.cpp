@@ -1,6 +1,7 @@
-#include "kit/scancodes.h"
+#include "kit/sdl_input.h"
 
 #include <SDL2/SDL_keyboard.h>
+#include <SDL2/SDL_mouse.h>
 
 #include <cstring>
 
@@ -55,16 +56,14 @@ constexpr KeyPair kKeys[] = {
 
 int directInputOf[SDL_NUM_SCANCODES];
 bool keyPressedSinceFrame[SDL_NUM_SCANCODES];
+// Buttons pressed since the last frame: a click between two frames still
+// counts as down for one frame, as a key tap does.
+int buttonsPressedSinceFrame = 0;
+// SDL's buttons that were held when the focus was lost, until SDL reports
+// them let go.
+Uint32 buttonsReleasedByFocus = 0;
 
-}  // namespace
-
-int directInputCode(SDL_Scancode scancode) {
-  for (const KeyPair& key : kKeys) {
-    if (key.sdl == scancode) return key.directInput;
-  }
-  return 0;
-}
-
+// A key pressed: the active text input hears it when it edits.
 void editTextInputWithKey(SDL_Scancode scancode) {
   switch (scancode) {
     case SDL_SCANCODE_BACKSPACE: textInputKey(TextInputKey::Backspace); break;
@@ -78,22 +77,81 @@ void editTextInputWithKey(SDL_Scancode scancode) {
   }
 }
 
-void startKeyboard() {
+int kitButton(Uint8 sdlButton) {
+  if (sdlButton == SDL_BUTTON_LEFT) return KitMouseLeft;
+  if (sdlButton == SDL_BUTTON_RIGHT) return KitMouseRight;
+  return 0;
+}
+
+}  // namespace
+
+int directInputCode(SDL_Scancode scancode) {
+  for (const KeyPair& key : kKeys) {
+    if (key.sdl == scancode) return key.directInput;
+  }
+  return 0;
+}
+
+void startInput() {
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s) directInputOf[s] = directInputCode(static_cast<SDL_Scancode>(s));
   std::memset(keyPressedSinceFrame, 0, sizeof keyPressedSinceFrame);
+  buttonsPressedSinceFrame = 0;
+  buttonsReleasedByFocus = 0;
+}
+
+void beginInputMessages() { kitState().input.wheelNotches = 0; }
+
+void takeInputEvent(const SDL_Event& event) {
+  KitInput& input = kitState().input;
+  switch (event.type) {
+    case SDL_QUIT:
+      input.quitRequested = true;
+      break;
+    case SDL_TEXTINPUT:
+      textInputTypeUtf8(event.text.text);
+      break;
+    case SDL_KEYDOWN:
+      noteKeyPressed(event.key.keysym.scancode);
+      editTextInputWithKey(event.key.keysym.scancode);
+      break;
+    case SDL_MOUSEWHEEL:
+      input.wheelNotches += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      buttonsPressedSinceFrame |= kitButton(event.button.button);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseHeldInput();
+      break;
+    default:
+      break;
+  }
 }
 
 void noteKeyPressed(SDL_Scancode scancode) {
   if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) keyPressedSinceFrame[scancode] = true;
 }
 
-void readKeyboard(char (&keys)[256]) {
+void releaseHeldInput() {
+  SDL_ResetKeyboard();
+  std::memset(keyPressedSinceFrame, 0, sizeof keyPressedSinceFrame);
+  buttonsPressedSinceFrame = 0;
+  buttonsReleasedByFocus = SDL_GetMouseState(nullptr, nullptr);
+}
+
+void readKeysAndButtons(Uint32 sdlButtons) {
+  KitInput& input = kitState().input;
   int count = 0;
   const Uint8* held = SDL_GetKeyboardState(&count);
-  std::memset(keys, 0, sizeof keys);
+  std::memset(input.keys, 0, sizeof input.keys);
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
     const bool down = (s < count && held[s]) || keyPressedSinceFrame[s];
-    if (down && directInputOf[s]) keys[directInputOf[s]] = 1;
+    if (down && directInputOf[s]) input.keys[directInputOf[s]] = 1;
     keyPressedSinceFrame[s] = false;
   }
+  buttonsReleasedByFocus &= sdlButtons;
+  const Uint32 buttons = sdlButtons & ~buttonsReleasedByFocus;
+  input.mouseButtons = ((buttons & SDL_BUTTON_LMASK) ? KitMouseLeft : 0) |
+                       ((buttons & SDL_BUTTON_RMASK) ? KitMouseRight : 0) | buttonsPressedSinceFrame;
+  buttonsPressedSinceFrame = 0;
 }
