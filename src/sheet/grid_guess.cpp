@@ -237,11 +237,13 @@ class AxisReader {
   explicit AxisReader(const AxisProfile& profile)
       : p_(profile),
         drawnBefore_(profile.length + 1, 0),
+        joinsBefore_(profile.length + 1, 0),
         emptyLines_((2 * profile.length + 128) / 64 + 2, ~std::uint64_t{0}),
         difference_(profile.length + 1, -1) {
     const int n = p_.length;
     for (int i = 0; i < n; ++i) {
       drawnBefore_[i + 1] = drawnBefore_[i] + p_.drawn[i];
+      joinsBefore_[i + 1] = joinsBefore_[i] + joinsThePrevious(i);
       totalLight_ += p_.light[i];
       if (p_.drawn[i]) emptyLines_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
     }
@@ -360,6 +362,8 @@ class AxisReader {
 
   const AxisProfile& p_;
   std::vector<long long> drawnBefore_;
+  // [i]: how many of lines 0 .. i - 1 join the line before them.
+  std::vector<int> joinsBefore_;
   // Bit i: line i is empty; set past the last line, which constrains nothing.
   std::vector<std::uint64_t> emptyLines_;
   long long totalLight_ = 0;
@@ -574,13 +578,26 @@ class AxisReader {
     return true;
   }
 
+  // Whether line i's drawing holds on to line i - 1's: more drawn pixels
+  // meet across them than a stray pixel or two.
+  bool joinsThePrevious(int i) const {
+    return i > 0 && p_.joined[i] > kCrossingPixels &&
+           static_cast<long long>(p_.joined[i]) * kCrossingShare > p_.across;
+  }
+
+  // Cuts between cells that touch cross nothing drawn. A cut between two
+  // drawn lines counts only where the drawing holds together across some
+  // line inside the cells: pixels drawn in alternate places (dithering) meet
+  // across no line at all, so they cut cleanly at any pitch.
   bool cutsCrossNothing(const AxisCells& cells) const {
     if (cells.gap > 0) return true;
+    bool drawnOnBothSides = false;
     for (int k = 1; k < cells.count; ++k) {
       const int cut = cells.offset + k * cells.cell;
-      if (p_.joined[cut] > kCrossingPixels && static_cast<long long>(p_.joined[cut]) * kCrossingShare > p_.across) return false;
+      if (joinsThePrevious(cut)) return false;
+      drawnOnBothSides = drawnOnBothSides || (p_.drawn[cut] && p_.drawn[cut - 1]);
     }
-    return true;
+    return !drawnOnBothSides || joinsBefore_[cells.offset + cells.count * cells.cell] > joinsBefore_[cells.offset + 1];
   }
 
   // The cells with drawn pixels, when no empty cell comes before them; else 0.

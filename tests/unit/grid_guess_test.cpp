@@ -106,6 +106,20 @@ void drawWalker(Sheet& sheet, int left, int top, int width, int height, int fram
   if (frame == 0) sheet.set(left + width - 1, top + height / 2, opaque(250, 250, 250));
 }
 
+// A moth whose wings are drawn in alternating half-transparent pixels, as a
+// checkerboard, reaching the frame's top and bottom: no two drawn pixels
+// touch but at their corners.
+void drawDitheredMoth(Sheet& sheet, int left, int top, int width, int height, int frame) {
+  const double cx = left + width / 2.0, cy = top + height / 2.0;
+  const double rx = width * (0.30 + 0.04 * (frame % 3)), ry = height / 2.0;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+      if ((x + y) % 2 == 0 && dx * dx + dy * dy <= 1.0) sheet.set(x, y, 0x80000000u | 0x00C0B0A0u);
+    }
+  }
+}
+
 using Draw = std::function<void(Sheet&, int left, int top, int width, int height, int index)>;
 
 // A sheet of count cells (at most cols x rows, row by row) laid out by g.
@@ -188,7 +202,10 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
   for (int i = 0; i < 16; ++i) drawFigure(column, 0, i * 16, 16, 16, i, kTouching);
   Sheet narrowStrip(15 * 15, 14, kClear);
   for (int i = 0; i < 15; ++i) drawFigure(narrowStrip, i * 15, 0, 15, 14, i, kApart);
+  // Frames of moths whose wings are dithered, 30 pixels tall.
+  const GridGeometry moths{6, 1, 24, 30, 0, 0, 0, 0};
   const GuessCase cases[] = {
+      {"wings in alternating pixels", gridSheet(moths, 0, 6, kClear, drawDitheredMoth), std::nullopt, moths},
       {"a margin narrower than the gaps", gridSheet(narrowMargin, 2, 12, kClear, kTiles), std::nullopt, narrowMargin},
       {"no margin and wide gaps of a flat colour", gridSheet(noMarginWideGap, 0, 12, navy, kTiles), std::nullopt,
        noMarginWideGap},
