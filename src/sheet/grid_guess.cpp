@@ -37,6 +37,11 @@ constexpr double kNearBestShare = 0.5;
 // most this share of what neighbouring frames do.
 constexpr double kPairsAlikeShare = 0.05;
 
+// Beside frames along the other axis, a period repeats when the picture
+// shifted by it differs from itself by at most this share of what a shift
+// by half of it does.
+constexpr double kBesideFramesHalfShiftShare = 0.75;
+
 // Grid lines between cells are at most this many pixels thick.
 constexpr int kGridLineWidest = 4;
 
@@ -343,6 +348,30 @@ class AxisReader {
   }
 
 
+
+  // Frames that fill the length, read beside frames found along the other
+  // axis: of the pitches that divide the length, the one whose shift
+  // repeats the picture best against a shift by half of it, when markedly
+  // better. Frames of a growing building or a swaying plant change more
+  // than frames read alone may, and may be smaller.
+  AxisCells framesBesideFrames() const {
+    const int n = p_.length;
+    AxisCells chosen{0, 0, 0, 0};
+    double chosenShare = kBesideFramesHalfShiftShare;
+    for (int count = 2; count * kMinCell <= n; ++count) {
+      const int pitch = n / count;
+      if (n % count != 0) continue;
+      const double half = difference(pitch / 2);
+      if (half <= 0) continue;
+      const double share = difference(pitch) / half;
+      const AxisCells cells{0, pitch, 0, count, kEdgeToEdge};
+      if (share < chosenShare && cellsHoldTheDrawing(cells)) {
+        chosen = cells;
+        chosenShare = share;
+      }
+    }
+    return chosen;
+  }
 
   bool linesEmpty(int from, int to) const { return drawnBefore_[to] == drawnBefore_[from]; }
 
@@ -685,9 +714,17 @@ GridGuess guessGrid(const GuessPixels& image, std::optional<std::uint32_t> trans
     return cells.count == 1 || (cells.gap == 0 && !fillsLength(cells));
   };
   if (unsure(y.best) && edgeToEdge(x.best)) {
-    if (AxisCells square = squareCells(down, image.height, x.best.cell, 2); square.count) y.replaceBest(square);
+    if (AxisCells square = squareCells(down, image.height, x.best.cell, 2); square.count) {
+      y.replaceBest(square);
+    } else if (AxisCells frames = down.framesBesideFrames(); y.best.count == 1 && frames.count) {
+      y.replaceBest(frames);
+    }
   } else if (unsure(x.best) && edgeToEdge(y.best)) {
-    if (AxisCells square = squareCells(across, image.width, y.best.cell, 2); square.count) x.replaceBest(square);
+    if (AxisCells square = squareCells(across, image.width, y.best.cell, 2); square.count) {
+      x.replaceBest(square);
+    } else if (AxisCells frames = across.framesBesideFrames(); x.best.count == 1 && frames.count) {
+      x.replaceBest(frames);
+    }
   }
   // Nothing repeats: a strip at least three times as long as it is wide,
   // every frame drawn, is square frames that touch.

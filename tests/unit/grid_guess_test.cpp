@@ -120,6 +120,19 @@ void drawDitheredMoth(Sheet& sheet, int left, int top, int width, int height, in
   }
 }
 
+// A small bush swaying: a stem from the frame's top to its bottom, where it
+// meets the bush of the frame below, and leaves that lean one way then the other.
+void drawSwayingBush(Sheet& sheet, int left, int top, int width, int height, int frame) {
+  const int stem = left + width / 2 - 1;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = stem; x < stem + 3; ++x) sheet.set(x, y, opaque(90, 60, 30));
+  }
+  const int lean = frame % 2 ? 1 : -1;
+  for (int y = top + 1; y < top + height / 2 + 1; ++y) {
+    for (int x = left + width / 4 + lean; x < left + width * 3 / 4 + lean; ++x) sheet.set(x, y, opaque(60, 200, 40 + frame * 30));
+  }
+}
+
 using Draw = std::function<void(Sheet&, int left, int top, int width, int height, int index)>;
 
 // A sheet of count cells (at most cols x rows, row by row) laid out by g.
@@ -204,7 +217,10 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
   for (int i = 0; i < 15; ++i) drawFigure(narrowStrip, i * 15, 0, 15, 14, i, kApart);
   // Frames of moths whose wings are dithered, 30 pixels tall.
   const GridGeometry moths{6, 1, 24, 30, 0, 0, 0, 0};
+  // Frames shorter than any period read alone, two across and two down.
+  const GridGeometry bush{2, 2, 12, 6, 0, 0, 0, 0};
   const GuessCase cases[] = {
+      {"small frames that touch the frames below", gridSheet(bush, 0, 4, kClear, drawSwayingBush), std::nullopt, bush},
       {"wings in alternating pixels", gridSheet(moths, 0, 6, kClear, drawDitheredMoth), std::nullopt, moths},
       {"a margin narrower than the gaps", gridSheet(narrowMargin, 2, 12, kClear, kTiles), std::nullopt, narrowMargin},
       {"no margin and wide gaps of a flat colour", gridSheet(noMarginWideGap, 0, 12, navy, kTiles), std::nullopt,
