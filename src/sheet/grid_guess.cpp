@@ -559,10 +559,15 @@ class AxisReader {
       if (from + gap <= pitch) return emptyBefore[from + gap] - emptyBefore[from] == gap;
       return emptyBefore[pitch] - emptyBefore[from] + emptyBefore[from + gap - pitch] == gap;
     };
+    // The margin before the first cell and the lines left after the last
+    // are empty: a cutting that leaves part of the drawing out (a building
+    // that grows from its frames' bottom, cut into shorter cells under a
+    // margin of sky) misses the frames.
     auto tryCells = [&](int offset, int gap, int count, Layout layout) {
       AxisCells cells{offset, pitch - gap, gap, count, layout};
       const bool fits = count >= 2 && offset >= 0 && offset + count * pitch - gap <= n;
-      return fits && gapsEmpty(offset, gap) && linesEmpty(0, offset) && cutsCrossNothing(cells) &&
+      return fits && gapsEmpty(offset, gap) && linesEmpty(0, offset) && linesEmpty(offset + count * pitch - gap, n) &&
+                     cutsCrossNothing(cells) &&
                      cellsHoldTheDrawing(cells)
                  ? cells
                  : AxisCells{0, 0, 0, 0};

@@ -133,6 +133,15 @@ void drawSwayingBush(Sheet& sheet, int left, int top, int width, int height, int
   }
 }
 
+// A building going up: a block on the frame's bottom, taller in each frame,
+// the sky above it empty.
+void drawBuildingGoingUp(Sheet& sheet, int left, int top, int width, int height, int frame) {
+  const int built = height / 3 + frame * height / 6;
+  for (int y = top + height - built; y < top + height; ++y) {
+    for (int x = left + width / 6; x < left + width * 5 / 6; ++x) sheet.set(x, y, opaque(150 + frame * 20, 100 + y % 7 * 9, 80));
+  }
+}
+
 using Draw = std::function<void(Sheet&, int left, int top, int width, int height, int index)>;
 
 // A sheet of count cells (at most cols x rows, row by row) laid out by g.
@@ -219,7 +228,11 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
   const GridGeometry moths{6, 1, 24, 30, 0, 0, 0, 0};
   // Frames shorter than any period read alone, two across and two down.
   const GridGeometry bush{2, 2, 12, 6, 0, 0, 0, 0};
+  // A building going up in four frames, two across and two down.
+  const GridGeometry building{2, 2, 24, 30, 0, 0, 0, 0};
   const GuessCase cases[] = {
+      {"a building going up from the frames' bottom", gridSheet(building, 0, 4, kClear, drawBuildingGoingUp), std::nullopt,
+       building},
       {"small frames that touch the frames below", gridSheet(bush, 0, 4, kClear, drawSwayingBush), std::nullopt, bush},
       {"wings in alternating pixels", gridSheet(moths, 0, 6, kClear, drawDitheredMoth), std::nullopt, moths},
       {"a margin narrower than the gaps", gridSheet(narrowMargin, 2, 12, kClear, kTiles), std::nullopt, narrowMargin},
