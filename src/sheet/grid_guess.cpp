@@ -37,6 +37,11 @@ constexpr double kNearBestShare = 0.5;
 // most this share of what neighbouring frames do.
 constexpr double kPairsAlikeShare = 0.05;
 
+// Beside frames along the other axis, a period repeats when the picture
+// shifted by it differs from itself by at most this share of what a shift
+// by half of it does.
+constexpr double kBesideFramesHalfShiftShare = 0.75;
+
 // Grid lines between cells are at most this many pixels thick.
 constexpr int kGridLineWidest = 4;
 
@@ -237,11 +242,13 @@ class AxisReader {
   explicit AxisReader(const AxisProfile& profile)
       : p_(profile),
         drawnBefore_(profile.length + 1, 0),
+        joinsBefore_(profile.length + 1, 0),
         emptyLines_((2 * profile.length + 128) / 64 + 2, ~std::uint64_t{0}),
         difference_(profile.length + 1, -1) {
     const int n = p_.length;
     for (int i = 0; i < n; ++i) {
       drawnBefore_[i + 1] = drawnBefore_[i] + p_.drawn[i];
+      joinsBefore_[i + 1] = joinsBefore_[i] + joinsThePrevious(i);
       totalLight_ += p_.light[i];
       if (p_.drawn[i]) emptyLines_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
     }
@@ -342,6 +349,30 @@ class AxisReader {
 
 
 
+  // Frames that fill the length, read beside frames found along the other
+  // axis: of the pitches that divide the length, the one whose shift
+  // repeats the picture best against a shift by half of it, when markedly
+  // better. Frames of a growing building or a swaying plant change more
+  // than frames read alone may, and may be smaller.
+  AxisCells framesBesideFrames() const {
+    const int n = p_.length;
+    AxisCells chosen{0, 0, 0, 0};
+    double chosenShare = kBesideFramesHalfShiftShare;
+    for (int count = 2; count * kMinCell <= n; ++count) {
+      const int pitch = n / count;
+      if (n % count != 0) continue;
+      const double half = difference(pitch / 2);
+      if (half <= 0) continue;
+      const double share = difference(pitch) / half;
+      const AxisCells cells{0, pitch, 0, count, kEdgeToEdge};
+      if (share < chosenShare && cellsHoldTheDrawing(cells)) {
+        chosen = cells;
+        chosenShare = share;
+      }
+    }
+    return chosen;
+  }
+
   bool linesEmpty(int from, int to) const { return drawnBefore_[to] == drawnBefore_[from]; }
 
   // How many of the cells hold drawn pixels, wherever they lie.
@@ -360,6 +391,8 @@ class AxisReader {
 
   const AxisProfile& p_;
   std::vector<long long> drawnBefore_;
+  // [i]: how many of lines 0 .. i - 1 join the line before them.
+  std::vector<int> joinsBefore_;
   // Bit i: line i is empty; set past the last line, which constrains nothing.
   std::vector<std::uint64_t> emptyLines_;
   long long totalLight_ = 0;
@@ -526,10 +559,15 @@ class AxisReader {
       if (from + gap <= pitch) return emptyBefore[from + gap] - emptyBefore[from] == gap;
       return emptyBefore[pitch] - emptyBefore[from] + emptyBefore[from + gap - pitch] == gap;
     };
+    // The margin before the first cell and the lines left after the last
+    // are empty: a cutting that leaves part of the drawing out (a building
+    // that grows from its frames' bottom, cut into shorter cells under a
+    // margin of sky) misses the frames.
     auto tryCells = [&](int offset, int gap, int count, Layout layout) {
       AxisCells cells{offset, pitch - gap, gap, count, layout};
       const bool fits = count >= 2 && offset >= 0 && offset + count * pitch - gap <= n;
-      return fits && gapsEmpty(offset, gap) && linesEmpty(0, offset) && cutsCrossNothing(cells) &&
+      return fits && gapsEmpty(offset, gap) && linesEmpty(0, offset) && linesEmpty(offset + count * pitch - gap, n) &&
+                     cutsCrossNothing(cells) &&
                      cellsHoldTheDrawing(cells)
                  ? cells
                  : AxisCells{0, 0, 0, 0};
@@ -574,13 +612,26 @@ class AxisReader {
     return true;
   }
 
+  // Whether line i's drawing holds on to line i - 1's: more drawn pixels
+  // meet across them than a stray pixel or two.
+  bool joinsThePrevious(int i) const {
+    return i > 0 && p_.joined[i] > kCrossingPixels &&
+           static_cast<long long>(p_.joined[i]) * kCrossingShare > p_.across;
+  }
+
+  // Cuts between cells that touch cross nothing drawn. A cut between two
+  // drawn lines counts only where the drawing holds together across some
+  // line inside the cells: pixels drawn in alternate places (dithering) meet
+  // across no line at all, so they cut cleanly at any pitch.
   bool cutsCrossNothing(const AxisCells& cells) const {
     if (cells.gap > 0) return true;
+    bool drawnOnBothSides = false;
     for (int k = 1; k < cells.count; ++k) {
       const int cut = cells.offset + k * cells.cell;
-      if (p_.joined[cut] > kCrossingPixels && static_cast<long long>(p_.joined[cut]) * kCrossingShare > p_.across) return false;
+      if (joinsThePrevious(cut)) return false;
+      drawnOnBothSides = drawnOnBothSides || (p_.drawn[cut] && p_.drawn[cut - 1]);
     }
-    return true;
+    return !drawnOnBothSides || joinsBefore_[cells.offset + cells.count * cells.cell] > joinsBefore_[cells.offset + 1];
   }
 
   // The cells with drawn pixels, when no empty cell comes before them; else 0.
@@ -668,9 +719,17 @@ GridGuess guessGrid(const GuessPixels& image, std::optional<std::uint32_t> trans
     return cells.count == 1 || (cells.gap == 0 && !fillsLength(cells));
   };
   if (unsure(y.best) && edgeToEdge(x.best)) {
-    if (AxisCells square = squareCells(down, image.height, x.best.cell, 2); square.count) y.replaceBest(square);
+    if (AxisCells square = squareCells(down, image.height, x.best.cell, 2); square.count) {
+      y.replaceBest(square);
+    } else if (AxisCells frames = down.framesBesideFrames(); y.best.count == 1 && frames.count) {
+      y.replaceBest(frames);
+    }
   } else if (unsure(x.best) && edgeToEdge(y.best)) {
-    if (AxisCells square = squareCells(across, image.width, y.best.cell, 2); square.count) x.replaceBest(square);
+    if (AxisCells square = squareCells(across, image.width, y.best.cell, 2); square.count) {
+      x.replaceBest(square);
+    } else if (AxisCells frames = across.framesBesideFrames(); x.best.count == 1 && frames.count) {
+      x.replaceBest(frames);
+    }
   }
   // Nothing repeats: a strip at least three times as long as it is wide,
   // every frame drawn, is square frames that touch.

@@ -106,6 +106,42 @@ void drawWalker(Sheet& sheet, int left, int top, int width, int height, int fram
   if (frame == 0) sheet.set(left + width - 1, top + height / 2, opaque(250, 250, 250));
 }
 
+// A moth whose wings are drawn in alternating half-transparent pixels, as a
+// checkerboard, reaching the frame's top and bottom: no two drawn pixels
+// touch but at their corners.
+void drawDitheredMoth(Sheet& sheet, int left, int top, int width, int height, int frame) {
+  const double cx = left + width / 2.0, cy = top + height / 2.0;
+  const double rx = width * (0.30 + 0.04 * (frame % 3)), ry = height / 2.0;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+      if ((x + y) % 2 == 0 && dx * dx + dy * dy <= 1.0) sheet.set(x, y, 0x80000000u | 0x00C0B0A0u);
+    }
+  }
+}
+
+// A small bush swaying: a stem from the frame's top to its bottom, where it
+// meets the bush of the frame below, and leaves that lean one way then the other.
+void drawSwayingBush(Sheet& sheet, int left, int top, int width, int height, int frame) {
+  const int stem = left + width / 2 - 1;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = stem; x < stem + 3; ++x) sheet.set(x, y, opaque(90, 60, 30));
+  }
+  const int lean = frame % 2 ? 1 : -1;
+  for (int y = top + 1; y < top + height / 2 + 1; ++y) {
+    for (int x = left + width / 4 + lean; x < left + width * 3 / 4 + lean; ++x) sheet.set(x, y, opaque(60, 200, 40 + frame * 30));
+  }
+}
+
+// A building going up: a block on the frame's bottom, taller in each frame,
+// the sky above it empty.
+void drawBuildingGoingUp(Sheet& sheet, int left, int top, int width, int height, int frame) {
+  const int built = height / 3 + frame * height / 6;
+  for (int y = top + height - built; y < top + height; ++y) {
+    for (int x = left + width / 6; x < left + width * 5 / 6; ++x) sheet.set(x, y, opaque(150 + frame * 20, 100 + y % 7 * 9, 80));
+  }
+}
+
 using Draw = std::function<void(Sheet&, int left, int top, int width, int height, int index)>;
 
 // A sheet of count cells (at most cols x rows, row by row) laid out by g.
@@ -188,7 +224,17 @@ TEST(GridGuess, ReadsTheGridOfEachKindOfSheet) {
   for (int i = 0; i < 16; ++i) drawFigure(column, 0, i * 16, 16, 16, i, kTouching);
   Sheet narrowStrip(15 * 15, 14, kClear);
   for (int i = 0; i < 15; ++i) drawFigure(narrowStrip, i * 15, 0, 15, 14, i, kApart);
+  // Frames of moths whose wings are dithered, 30 pixels tall.
+  const GridGeometry moths{6, 1, 24, 30, 0, 0, 0, 0};
+  // Frames shorter than any period read alone, two across and two down.
+  const GridGeometry bush{2, 2, 12, 6, 0, 0, 0, 0};
+  // A building going up in four frames, two across and two down.
+  const GridGeometry building{2, 2, 24, 30, 0, 0, 0, 0};
   const GuessCase cases[] = {
+      {"a building going up from the frames' bottom", gridSheet(building, 0, 4, kClear, drawBuildingGoingUp), std::nullopt,
+       building},
+      {"small frames that touch the frames below", gridSheet(bush, 0, 4, kClear, drawSwayingBush), std::nullopt, bush},
+      {"wings in alternating pixels", gridSheet(moths, 0, 6, kClear, drawDitheredMoth), std::nullopt, moths},
       {"a margin narrower than the gaps", gridSheet(narrowMargin, 2, 12, kClear, kTiles), std::nullopt, narrowMargin},
       {"no margin and wide gaps of a flat colour", gridSheet(noMarginWideGap, 0, 12, navy, kTiles), std::nullopt,
        noMarginWideGap},
