@@ -32,6 +32,7 @@
       listDamaged: (name) => `${name}: 壊れているか、Kavrin のリストではありません。保存されているリストはそのままです。`,
       listTaken: (name) => `${name} を保存リストとして使います`,
       noList: 'まだ保存されたセットアップはありません',
+      earlierListDamaged: '以前の版のページが保存したリストは壊れているか Kavrin のリストではないため、使いません。以前の版のために、そのまま残してあります。',
       storageRefused: 'このブラウザは保存を許可していません(プライベートウィンドウなど): セットアップはページを閉じるまで残ります。',
       storageFull: '保存領域がいっぱいです: 最後の保存はブラウザに残っていません。',
       saveNotStored: '保存されたリストが壊れているため、最後の保存はブラウザに残っていません。',
@@ -49,6 +50,7 @@
       listDamaged: (name) => `${name}: damaged or not a Kavrin list; the stored list is kept.`,
       listTaken: (name) => `${name} is now the saved-setup list`,
       noList: 'No setup has been saved yet',
+      earlierListDamaged: 'The list an earlier version of this page kept is damaged or not a Kavrin list, and is not used; it is left as it was for that version.',
       storageRefused: 'This browser refuses storage (a private window?): setups last until the page is closed.',
       storageFull: 'The browser\'s storage is full: the last save is not kept in it.',
       saveNotStored: 'The stored list is damaged: the last save is not kept in the browser.',
@@ -222,6 +224,66 @@
   function watchList() {
     if (localStamp() !== listStamp) storeSave();
   }
+  // --- the list an earlier version of the page kept -----------------------------------------------
+  // Earlier versions kept the working folder in emscripten's IDBFS: a database named after the
+  // folder, each file under its full path in the store FILE_DATA, its bytes as `contents`. Where
+  // the page's own storage holds no list, that list is offered to the program as a list file the
+  // user gives, and stored only when the program takes it. The earlier database stays as it is,
+  // so that the earlier version still finds its list.
+  const earlierStoreName = 'FILE_DATA';
+  // The earlier database, or null where there is none: an open that would create it is abandoned
+  // and the empty database it leaves removed.
+  function openEarlier() {
+    return new Promise((resolve, reject) => {
+      const opening = indexedDB.open(home);
+      let absent = false;
+      opening.onupgradeneeded = () => {
+        absent = true;
+        opening.transaction.abort();
+      };
+      opening.onsuccess = () => resolve(opening.result);
+      opening.onerror = () => {
+        if (!absent) {
+          reject(opening.error);
+          return;
+        }
+        const removing = indexedDB.deleteDatabase(home);
+        removing.onsuccess = removing.onerror = removing.onblocked = () => resolve(null);
+      };
+    });
+  }
+  // The earlier version's list: its bytes, undefined where it kept none, null where what it kept
+  // under the list's name holds no bytes.
+  async function readEarlier() {
+    const earlier = await openEarlier();
+    if (!earlier) return undefined;
+    try {
+      if (!earlier.objectStoreNames.contains(earlierStoreName)) return undefined;
+      const file = await answer(earlier.transaction(earlierStoreName, 'readonly').objectStore(earlierStoreName).get(listPath));
+      if (file === undefined) return undefined;
+      return file && file.contents instanceof Uint8Array ? file.contents : null;
+    } finally {
+      earlier.close();
+    }
+  }
+  // Once the program runs (it checks the list, and its load screen shows the list taken); not
+  // over a list another tab stored or a save of this tab's. An earlier database that cannot be
+  // read is as none.
+  function takeEarlierList() {
+    return queueStorage(() => underListLock(async () => {
+      if (localStamp() !== 'none' || (await readStored())) return;
+      const bytes = await readEarlier().catch(() => undefined);
+      if (bytes === undefined || localStamp() !== 'none') return;
+      if (!bytes || !offerList(bytes)) {
+        say(texts.earlierListDamaged);
+        return;
+      }
+      listStamp = localStamp();
+      await writeStored(readLocal());
+      announce();
+    }));
+  }
+
   async function restore() {
     try {
       database = await openStorage();
@@ -294,14 +356,18 @@
     }
     download(listName, bytes, 'text/plain');
   }
+  // The program takes a list offered in place of its own only when it is sound.
+  function offerList(bytes) {
+    const candidate = listPath + '.offered';
+    FS.writeFile(candidate, bytes);
+    return Module.ccall('kavrinTakeList', 'number', ['string'], [candidate]) === 0;
+  }
   async function takeList(file) {
     const bytes = await readFile(file);
     if (!bytes) return;
-    const candidate = home + '/' + listName + '.offered';
-    FS.writeFile(candidate, bytes);
-    const taken = Module.ccall('kavrinTakeList', 'number', ['string'], [candidate]);
-    say(taken === 0 ? texts.listTaken(file.name) : texts.listDamaged(file.name));
-    if (taken === 0) await storeAsIs();
+    const taken = offerList(bytes);
+    say(taken ? texts.listTaken(file.name) : texts.listDamaged(file.name));
+    if (taken) await storeAsIs();
   }
 
   // --- exports: the animation that plays, written by the running program ----------------------
@@ -522,6 +588,7 @@
       wireControls();
       programRuns = true;
       Module.callMain(['--lang', lang]);
+      takeEarlierList();
       setInterval(watchList, 250);
       // Another tab stored the list, or this one comes to the front: the list as stored.
       if (channel) channel.onmessage = refreshList;

@@ -11,7 +11,9 @@
 # - a real sheet dropped on the canvas reaches the confirm screen; a text file dropped is
 #   answered with a message and changes nothing;
 # - a damaged list file, and a list with one damaged entry, offered to the page are refused and
-#   the stored list kept; a good one is taken and is still there after a reload; where the
+#   the stored list kept; a good one is taken and is still there after a reload; a list an
+#   earlier version of the page kept in emscripten's IDBFS is taken on the first visit when
+#   sound, and refused with a message when damaged, the earlier database left as it was; where the
 #   browser refuses storage the page says so and the program runs;
 # - a setup played in the page (its sheet named strip.png, as a PNG strip export is), and each
 #   export button's download equal byte for byte to LINUX_KAVRIN --export of the same setup,
@@ -103,17 +105,19 @@ cp docs/sample-sheet.png "$work/linux-place/shown/strip.png"
 linux_replay shown "$checkout/tests/web/replays/shown.replay" "$work/linux-place/shown"
 cp docs/sample-sheet.png "$work/strip.png"
 
-# A good list (the one the save left), a damaged one, and one whose second entry is damaged (a
-# flag of 2), which only a check of the whole entry finds.
+# A good list (the one the save left), a damaged one, one whose second entry is damaged (a
+# flag of 2), which only a check of the whole entry finds, and a good one of two entries.
 cp "$work/linux-place/reload/Kavrin~animation_mode~.txt" "$work/good-list.txt"
 head -c 40 "$work/good-list.txt" >"$work/damaged-list.txt"
 printf 'not a list\n' >>"$work/damaged-list.txt"
-python3 - "$work/good-list.txt" "$work/damaged-entry-list.txt" <<'PYTHON'
+python3 - "$work/good-list.txt" "$work/damaged-entry-list.txt" "$work/two-entry-list.txt" <<'PYTHON'
 import sys
 lines = open(sys.argv[1], encoding="latin-1").read().split("\n")
 entry = lines[2:11]
 damaged = entry[:7] + ["2" + entry[7][1:]] + entry[8:]
 open(sys.argv[2], "w", encoding="latin-1").write("\n".join(lines[:1] + ["2"] + entry + damaged) + "\n")
+older = entry[:8] + ["older"]
+open(sys.argv[3], "w", encoding="latin-1").write("\n".join(lines[:1] + ["2"] + entry + older) + "\n")
 PYTHON
 
 server_log=$work/server.txt
@@ -126,6 +130,7 @@ url=$(head -n 1 "$server_log")
 timeout -k 10 1200 node tests/web/web-checks.mjs "$driver" "$url" "$work/web" \
   replay "${replays[@]}" drop "$work/site/cases/screens/sheet.png" \
   list "$work/good-list.txt" "$work/damaged-list.txt" "$work/damaged-entry-list.txt" "$work/site/cases/screens/sheet.png" \
+  earlier "$work/two-entry-list.txt" "$work/damaged-entry-list.txt" "$work/site/cases/screens/sheet.png" \
   storage "$work/site/cases/screens/sheet.png" export "$work/strip.png" "$work/linux/shown" names \
   tabs "$work/site/cases/screens/sheet.png" offline "$work/site" ||
   fail "the page's checks (above)"

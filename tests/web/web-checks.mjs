@@ -30,6 +30,11 @@
 //                            is stopped and the browser goes offline: the page still starts, and the
 //                            save and load replays run (OUT/offline-save, OUT/offline-load, as
 //                            replay writes them)
+//   earlier GOOD BAD SHEET   a list an earlier version of the page kept in emscripten's IDBFS,
+//                            found on the first visit of this one: GOOD (two entries) is taken,
+//                            stored and on the load screen after SHEET is dropped; BAD is refused
+//                            with a message and nothing stored; without one nothing is said and
+//                            no database made; the earlier database is left as it was
 //   storage FILE             a browser that refuses storage: the page says so, and FILE
 //                            dropped still reaches the confirm screen
 //   bench                    the time from the page's load to its first frame, on stdout, and again on
@@ -494,6 +499,90 @@ async function checkList(good, bad, damagedEntry, sheet) {
   if (comments[0] !== 'after' || comments.length !== 2) fail(`a save after the lists offered left ${comments.join(' ')}`);
 }
 
+// The working folder as an earlier version of the page kept it, through emscripten's IDBFS: a
+// database named after the folder, its files under their full paths in FILE_DATA.
+async function keepAsEarlierPage(page, bytes) {
+  await page.evaluate((base64) => new Promise((resolve, reject) => {
+    const opening = indexedDB.open('/kavrin', 21);
+    opening.onupgradeneeded = () => opening.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const writing = opening.result.transaction('FILE_DATA', 'readwrite');
+      const files = writing.objectStore('FILE_DATA');
+      const now = new Date();
+      files.put({ timestamp: now, mode: 0o40777 }, '/kavrin');
+      files.put({ timestamp: now, mode: 0o100666, contents: Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)) },
+        '/kavrin/Kavrin~animation_mode~.txt');
+      writing.oncomplete = () => {
+        opening.result.close();
+        resolve();
+      };
+      writing.onerror = () => reject(writing.error);
+    };
+  }), Buffer.from(bytes).toString('base64'));
+}
+
+// What the origin's storage holds: the page's stored list and the earlier version's list file
+// (base64, or null), and the names of its databases.
+const originStorage = (page) => page.evaluate(async () => {
+  const answer = (request) => new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  const base64 = (bytes) => (bytes instanceof Uint8Array ? btoa(String.fromCharCode(...bytes)) : null);
+  const names = (await indexedDB.databases()).map((d) => d.name).sort();
+  const read = async (name, store, key) => {
+    if (!names.includes(name)) return null;
+    const database = await answer(indexedDB.open(name));
+    try {
+      return await answer(database.transaction(store, 'readonly').objectStore(store).get(key));
+    } finally {
+      database.close();
+    }
+  };
+  const earlier = await read('/kavrin', 'FILE_DATA', '/kavrin/Kavrin~animation_mode~.txt');
+  return { stored: base64(await read('kavrin', 'files', 'list')), earlier: base64(earlier && earlier.contents), names };
+});
+
+async function checkEarlierList(good, bad, sheet) {
+  const goodBytes = fs.readFileSync(good);
+  const cases = [['a sound earlier list', goodBytes], ['a damaged earlier list', fs.readFileSync(bad)], ['no earlier list', null]];
+  for (const [what, bytes] of cases) {
+    const context = await browser.createBrowserContext();
+    // A page of the origin that is not the program, so that nothing but the check touches storage.
+    const seeder = await context.newPage();
+    await seeder.goto(`${siteUrl}app/LICENSE.txt`, { waitUntil: 'load' });
+    if (bytes) await keepAsEarlierPage(seeder, bytes);
+    const { page } = await startProgram('?lang=en', context);
+    await page.evaluate(() => window.kavrinPersist());
+    const said = await page.$eval('#message', (m) => m.textContent);
+    const kept = await originStorage(seeder);
+    const earlierKept = bytes ? Buffer.from(bytes).toString('base64') : null;
+    if (kept.earlier !== earlierKept) fail(`${what}: the earlier version's list was changed`);
+    if (bytes === goodBytes) {
+      if (kept.stored !== earlierKept) fail(`${what}: the page stored ${kept.stored === null ? 'no list' : 'another list'}`);
+      if (said !== '') fail(`${what}: the page said "${said}"`);
+      await dropFile(page, sheet);
+      await until('the confirm screen', async () => (await programState(page)).screen === 1);
+      await clickSurface(page, 320, 417);
+      const shown = await until('the load screen', async () => {
+        const s = await programState(page);
+        return s.screen === 7 ? s : null;
+      });
+      const comments = shown.savedSets.map((set) => set.comment).join(' ');
+      if (shown.savedSetCount !== 2) fail(`${what}: the load screen shows ${shown.savedSetCount} entries (${comments})`);
+    } else if (bytes) {
+      if (kept.stored !== null) fail(`${what}: the page stored it`);
+      if (!/earlier version/.test(said)) fail(`${what}: the page said "${said}"`);
+      if (await page.evaluate(() => FS.analyzePath('/kavrin/Kavrin~animation_mode~.txt').exists)) fail(`${what}: the program took it`);
+    } else {
+      if (said !== '') fail(`${what}: the page said "${said}"`);
+      if (kept.names.join(' ') !== 'kavrin') fail(`${what}: the origin's databases are ${kept.names.join(', ')}`);
+    }
+    await context.close();
+  }
+}
+
 // A browser that refuses storage (a private window, a full disk): the page says so and the
 // program runs all the same.
 async function checkStorageRefused(file) {
@@ -554,7 +643,7 @@ async function benchPlaying(file) {
   console.log(`web.playback_cpu ${((after - before) * 10).toFixed(1)} %`);
 }
 
-const kCommands = ['drop', 'export', 'list', 'storage', 'bench', 'replay', 'names', 'tabs', 'offline', 'playing'];
+const kCommands = ['drop', 'export', 'list', 'earlier', 'storage', 'bench', 'replay', 'names', 'tabs', 'offline', 'playing'];
 try {
   for (let i = 0; i < commands.length; ++i) {
     const command = commands[i];
@@ -574,6 +663,8 @@ try {
       await checkOffline(commands[++i]);
     } else if (command === 'list') {
       await checkList(commands[++i], commands[++i], commands[++i], commands[++i]);
+    } else if (command === 'earlier') {
+      await checkEarlierList(commands[++i], commands[++i], commands[++i]);
     } else if (command === 'storage') {
       await checkStorageRefused(commands[++i]);
     } else if (command === 'bench') {
