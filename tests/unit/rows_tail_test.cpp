@@ -308,7 +308,9 @@ TEST_F(RowsTailEntries, AListWithHoldsReadsPlainlyAndKeepsOlderEntriesByteForByt
   std::free(app.sheet);
   app.sheet = nullptr;
 
-  const std::string saved = readFile(kSetupListFileName);
+  // The list's lines end as the system's text files do (CR LF on Windows).
+  std::string saved = readFile(kSetupListFileName);
+  std::erase(saved, '\r');
   EXPECT_NE(saved.find("\n1 hold 1 1 3 1 pingpong\n"), std::string::npos) << saved.substr(0, 120);
   EXPECT_EQ(saved.substr(saved.size() - olderEntry.size()), olderEntry);
 
