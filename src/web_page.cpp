@@ -33,16 +33,7 @@ Status exportPlayed(const std::string& out) {
   if (isAtlasOutput(out)) return exportPlayedAtlas(out, framesPerCell, once);
   const ExportFormat* format = exportFormatFor(out);
   if (!format) return Status::failure(out + ": not an export's name");
-  ExportFrames frames;
-  frames.framesPerCell = framesPerCell;
-  frames.once = once ? 1 : 0;
-  Status result = buildExportFrames(ExportLook{}, frames);
-  if (result.ok()) result = writeExportOutput(*format, frames, out);
-  if (result.ok() && format->note) {
-    if (const char* note = format->note(frames)) std::fprintf(stderr, "kavrin: note: %s\n", note);
-  }
-  freeExportFrames(frames);
-  return result;
+  return writeAnimationOutput(*format, ExportLook{}, framesPerCell, once, out);
 }
 
 }  // namespace

@@ -192,9 +192,6 @@ int exportAnimation(const ExportFormat& format, const std::string& out, const st
   if (settings.look.keyTransparent) {
     kitSetTransparentColor(settings.transparent[0], settings.transparent[1], settings.transparent[2]);
   }
-  ExportFrames frames;
-  frames.framesPerCell = settings.framesPerCell;
-  frames.once = once ? 1 : 0;
   Status result = loadExportSheet(sheet);
   if (result.ok()) {
     result = settings.setup ? useSavedSetup(settings.setup)
@@ -204,12 +201,7 @@ int exportAnimation(const ExportFormat& format, const std::string& out, const st
   if (result.ok()) result = cutExportCells();
   if (result.ok() && settings.orderAll) result = orderShownCells(settings.look.keyTransparent != 0);
   if (settings.pingPong) app.pingPong = 1;
-  if (result.ok()) result = buildExportFrames(settings.look, frames);
-  if (result.ok()) result = writeExportOutput(format, frames, out);
-  if (result.ok() && format.note) {
-    if (const char* note = format.note(frames)) std::fprintf(stderr, "kavrin: note: %s\n", note);
-  }
-  freeExportFrames(frames);
+  if (result.ok()) result = writeAnimationOutput(format, settings.look, settings.framesPerCell, once, out);
   releaseExportSource();
   return result.ok() ? 0 : failure(result.reason());
 }

@@ -129,3 +129,17 @@ Status writeTextOutput(const std::string& out, const std::string& text) {
   result = finishSave(save);
   return result.ok() ? result : cannotWrite(result);
 }
+
+Status writeAnimationOutput(const ExportFormat& format, const ExportLook& look, int framesPerCell, bool once,
+                            const std::string& out) {
+  ExportFrames frames;
+  frames.framesPerCell = framesPerCell;
+  frames.once = once ? 1 : 0;
+  Status result = buildExportFrames(look, frames);
+  if (result.ok()) result = writeExportOutput(format, frames, out);
+  if (result.ok() && format.note) {
+    if (const char* note = format.note(frames)) std::fprintf(stderr, "kavrin: note: %s\n", note);
+  }
+  freeExportFrames(frames);
+  return result;
+}
