@@ -37,7 +37,8 @@ int main() {
   const long long before = residentBytes();
   double start = nowMs();
   const double startCpu = cpuMs(RUSAGE_SELF);
-  if (!cutCells(defaultGeometry(kCount, kCount, app.sheet->sizeX, app.sheet->sizeY))) {
+  useDefaultGrid(kCount, kCount, app.sheet->sizeX, app.sheet->sizeY);
+  if (!cutCells()) {
     std::fprintf(stderr, "grid: no memory for the cells\n");
     return 1;
   }

@@ -11,7 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/app_state.h"
 #include "bench_support.h"
 #include "export/export_source.h"
 #include "sheet/sheet_grid_guess.h"
@@ -59,15 +58,16 @@ int main(int argc, char** argv) {
     fields >> kind >> declared.cols >> declared.rows >> declared.cellWidth >> declared.cellHeight >>
         declared.offsetX >> declared.offsetY >> declared.gapX >> declared.gapY;
     if (!fields) continue;
-    if (const Status loaded = loadExportSheet(cache + "/unpacked/" + path); !loaded.ok()) {
+    ExportSheet sheet;
+    if (const Status loaded = loadExportSheet(cache + "/unpacked/" + path, std::nullopt, sheet); !loaded.ok()) {
       std::fprintf(stderr, "unreadable %s: %s\n", path.c_str(), loaded.reason().c_str());
       continue;
     }
     const double start = nowMs();
-    const GridGuess guess = guessSheetGrid(*app.sheet, std::nullopt);
+    const GridGuess guess = guessSheetGrid(sheet.pixels(), std::nullopt);
     times.push_back(nowMs() - start);
-    const std::string problem = gridGuessProblemText(guess, *app.sheet);
-    releaseExportSource();
+    const std::string problem = gridGuessProblemText(guess, sheet.pixels());
+    releaseExportSheet(sheet);
     const bool right = guess.found() && guess.geometry == declared;
     bool offered = false;
     for (int i = 0; i < guess.candidateCount(); ++i) offered = offered || guess.candidate(i) == declared;

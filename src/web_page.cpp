@@ -18,22 +18,22 @@
 #include "kit/kit.h"
 #include "playback/playback_screens.h"
 #include "playback/setup_list.h"
+#include "sheet/cells.h"
 #include "sheet/intake.h"
 
 namespace {
 
 bool setupPlays() { return app.screen == PlaybackScreen && app.sheet && app.cells && app.sequenceCount > 0; }
 
-// The animation that plays, as `kavrin --export` writes one: its cells as cut,
-// its order, the slider's speed and the loop switch.
+// The animation that plays, as `kavrin --export` writes one.
 Status exportPlayed(const std::string& out) {
   if (!setupPlays()) return Status::failure("no animation plays");
-  const int framesPerCell = playedFramesPerCell();
-  const bool once = !playsInALoop();
-  if (isAtlasOutput(out)) return exportPlayedAtlas(out, framesPerCell, once);
+  const Animation played = playedAnimation();
+  const SheetPixels sheet = shownSheetPixels();
+  if (isAtlasOutput(out)) return exportSheetAtlas(out, cp932ToUtf8(app.sheet->name), sheet.width, sheet.height, played);
   const ExportFormat* format = exportFormatFor(out);
   if (!format) return Status::failure(out + ": not an export's name");
-  return writeAnimationOutput(*format, ExportLook{}, framesPerCell, once, out);
+  return writeAnimationOutput(*format, ExportLook{}, played, sheet, out);
 }
 
 }  // namespace

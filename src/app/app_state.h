@@ -7,6 +7,7 @@
 
 #include "app/follow_state.h"
 #include "kit/kit.h"
+#include "playback/animation.h"
 #include "sheet/grid_guess.h"
 #include "sheet/grid_rules.h"
 
@@ -156,15 +157,8 @@ constexpr int kKeyCounterCount = 258;
 constexpr int kLeftButtonSlot = 256;
 constexpr int kRightButtonSlot = 257;
 constexpr int kSequenceSlots = 110;
-constexpr int kMaxSequenceEntries = 108;
 constexpr int kSequenceFlagSlot = 109;  // sequenceEmpty on OrderScreen, playbackEntered on PlaybackScreen
 constexpr int kMaxSavedSets = 20;
-// Every entry of the order shows for one run of the frames per cell until its hold is set.
-constexpr std::array<int, kMaxSequenceEntries> kHeldOnce = [] {
-  std::array<int, kMaxSequenceEntries> holds{};
-  holds.fill(1);
-  return holds;
-}();
 
 struct AppState {
   // Shell
@@ -221,11 +215,9 @@ struct AppState {
   int editing = 0;
   int caretX = 0;
   int layoutY = 0;
-  // The cells, row by row, and the grid they were cut with: it stays as it was
-  // while the split screen's geometry is edited.
+  // The cells, row by row, cut with the grid above (sheet/cells.h).
   CellEntry* cells = nullptr;
   int cellArrayCount = 0;  // records in cells
-  GridGeometry cellGrid;
   int sequence[kSequenceSlots] = {};
   int sequenceCount = 0;
   // Entry i of the order shows for holds[i] times the frames per cell

@@ -85,8 +85,13 @@ const char kOptionsHelp[] =
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
-    "Keys: Escape quits. Saved setups live in Kavrin~animation_mode~.txt in the\n"
-    "working directory.\n"
+    "Keys: Escape quits. On the playback screen: Space pauses and resumes; while\n"
+    "paused, Left and Right step through the order, Home goes to its first entry,\n"
+    "Up and Down hold the entry shown longer or shorter (x1 to x9); P plays the\n"
+    "order forward and back; + and - zoom, 0 shows the cell at its own size. On\n"
+    "the order screen: A appends every cell that shows something, Backspace\n"
+    "empties the order. On the split screen: G fills the grid from the sheet.\n"
+    "Saved setups live in Kavrin~animation_mode~.txt in the working directory.\n"
     "Exit status: 0 done, 1 a problem with the input, the output or the fonts,\n"
     "2 wrong usage, 255 no window could be opened.\n";
 

@@ -82,7 +82,7 @@ void putSheet(Json& j) {
 void putCells(Json& j) {
   int cells = cellCount();
   j["cellCount"] = cells;
-  j["cellSize"] = cells > 0 ? Json::array({app.cellGrid.cellWidth, app.cellGrid.cellHeight}) : Json(nullptr);
+  j["cellSize"] = cells > 0 ? Json::array({app.cellWidth, app.cellHeight}) : Json(nullptr);
   j["registered"] = Json::array();
   for (int i = 0; i < cells; ++i) {
     if (app.cells[i].flag == 1) j["registered"].push_back(i);

@@ -2,13 +2,11 @@
 
 #include <vector>
 
-#include "app/app_state.h"
 #include "export/atlas_json.h"
 #include "export/export_output.h"
 #include "export/export_source.h"
-#include "kit/encoding.h"
 #include "kit/files.h"
-#include "kit/kit.h"
+#include "sheet/grid_rules.h"
 
 namespace {
 
@@ -19,28 +17,42 @@ std::string setupName(int k, const std::string& comment, const std::string&) {
 
 const AtlasWriter kWriter{"Kavrin " KAVRIN_HOMEPAGE, KAVRIN_VERSION};
 
+// The animation as the atlas names it: its entries' cells as rectangles of the sheet.
+AtlasAnimation atlasAnimationOf(const std::string& name, const Animation& animation) {
+  AtlasAnimation atlas;
+  atlas.name = name;
+  atlas.framesPerCell = animation.framesPerCell;
+  atlas.once = animation.once;
+  const GridGeometry& grid = animation.grid;
+  for (int i = 0; i < animation.length; ++i) {
+    const int cell = animation.cells[i] - 1;
+    const CellRect rect = cellRect(grid, cell % grid.cols, cell / grid.cols);
+    atlas.frames.push_back(AtlasRect{rect.x, rect.y, rect.width, rect.height});
+  }
+  atlas.holds.assign(animation.holds.begin(), animation.holds.begin() + animation.length);
+  atlas.pingPong = animation.pingPong;
+  return atlas;
+}
+
 }  // namespace
 
 Status exportAtlas(const AnimationsRequest& request, std::string& note) {
-  std::vector<AtlasAnimation> animations;
-  Status result = loadSheetAnimations(request, setupName, animations, note);
+  ExportSheet sheet;
+  std::vector<NamedAnimation> named;
+  Status result = loadSheetAnimations(request, setupName, sheet, named, note);
   if (result.ok()) {
-    const AtlasSheet sheet{pathFromFolderOf(absolutePath(request.out), absolutePath(request.sheet)), app.sheet->sizeX,
-                           app.sheet->sizeY};
-    result = writeTextOutput(request.out, atlasJson(sheet, animations, kWriter));
+    std::vector<AtlasAnimation> animations;
+    for (const NamedAnimation& each : named) animations.push_back(atlasAnimationOf(each.name, each.animation));
+    const AtlasSheet atlasSheet{pathFromFolderOf(absolutePath(request.out), absolutePath(request.sheet)),
+                                sheet.image.width, sheet.image.height};
+    result = writeTextOutput(request.out, atlasJson(atlasSheet, animations, kWriter));
   }
-  releaseExportSource();
+  releaseExportSheet(sheet);
   return result;
 }
 
-Status exportPlayedAtlas(const std::string& out, int framesPerCell, bool once) {
-  const std::string sheetName = cp932ToUtf8(app.sheet->name);
-  AtlasAnimation animation;
-  animation.name = fileNameStem(sheetName);
-  animation.framesPerCell = framesPerCell;
-  animation.once = once;
-  const Status played = takePlayedOrder(animation);
-  if (!played.ok()) return played;
-  const AtlasSheet sheet{sheetName, app.sheet->sizeX, app.sheet->sizeY};
-  return writeTextOutput(out, atlasJson(sheet, {animation}, kWriter));
+Status exportSheetAtlas(const std::string& out, const std::string& sheetName, int width, int height,
+                        const Animation& animation) {
+  const AtlasSheet sheet{sheetName, width, height};
+  return writeTextOutput(out, atlasJson(sheet, {atlasAnimationOf(fileNameStem(sheetName), animation)}, kWriter));
 }

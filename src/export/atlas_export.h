@@ -11,7 +11,8 @@
 // A note for standard error (entries skipped for their size) goes to note.
 Status exportAtlas(const AnimationsRequest& request, std::string& note);
 
-// The atlas of the animation the running program plays, its cells as they are
-// cut and the sheet named by its file name (written beside the atlas), through a
+// The atlas of one animation of a sheet of this size, the sheet named by its
+// file name (UTF-8, beside the atlas) and the animation after it, through a
 // temporary name as exportAtlas writes.
-Status exportPlayedAtlas(const std::string& out, int framesPerCell, bool once);
+Status exportSheetAtlas(const std::string& out, const std::string& sheetName, int width, int height,
+                        const Animation& animation);

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
 #include "export/atlas_export.h"
 #include "export/export_format.h"
 #include "export/export_frames.h"
@@ -16,13 +15,10 @@
 #include "export/export_source.h"
 #include "export/godot_export.h"
 #include "kit/kit.h"
-#include "playback/play_clock.h"
 #include "kit/whole_number.h"
+#include "playback/animation.h"
 
 namespace {
-
-// The playback screen starts with its knob mid-bar: 60 - 90 / 3 frames a cell.
-constexpr int kStartingFramesPerCell = 30;
 
 int failure(const std::string& message) {
   std::fprintf(stderr, "kavrin: %s\n", message.c_str());
@@ -186,23 +182,33 @@ std::optional<std::uint32_t> keyedColour(const ExportSettings& settings) {
   return kitColor(settings.transparent[0], settings.transparent[1], settings.transparent[2]);
 }
 
+// The animation the arguments describe, of sheet.
+Status describedAnimation(const ExportSettings& settings, const SheetPixels& sheet, bool once, Animation& animation) {
+  Status result = Status::success();
+  if (settings.setup) {
+    SavedAnimation saved;
+    result = useSavedSetup(settings.setup, sheet, saved);
+    animation = saved.animation;
+  } else if (settings.guess) {
+    result = useGuessedGrid(settings.order, keyedColour(settings), sheet, animation);
+  } else {
+    result = useGrid(settings.grid, settings.order, sheet, animation);
+  }
+  if (result.ok() && settings.orderAll) result = orderShownCells(sheet, settings.look.keyTransparent != 0, animation);
+  animation.framesPerCell = settings.framesPerCell;
+  animation.once = once;
+  if (settings.pingPong) animation.pingPong = true;
+  return result;
+}
+
 int exportAnimation(const ExportFormat& format, const std::string& out, const std::string& sheet,
                     const ExportSettings& settings, bool once) {
-  // As after a pick: graphics made from now on carry the colour.
-  if (settings.look.keyTransparent) {
-    kitSetTransparentColor(settings.transparent[0], settings.transparent[1], settings.transparent[2]);
-  }
-  Status result = loadExportSheet(sheet);
-  if (result.ok()) {
-    result = settings.setup ? useSavedSetup(settings.setup)
-             : settings.guess ? useGuessedGrid(settings.order, keyedColour(settings))
-                              : useGrid(settings.grid, settings.order);
-  }
-  if (result.ok()) result = cutExportCells();
-  if (result.ok() && settings.orderAll) result = orderShownCells(settings.look.keyTransparent != 0);
-  if (settings.pingPong) app.pingPong = 1;
-  if (result.ok()) result = writeAnimationOutput(format, settings.look, settings.framesPerCell, once, out);
-  releaseExportSource();
+  ExportSheet loaded;
+  Status result = loadExportSheet(sheet, keyedColour(settings), loaded);
+  Animation animation;
+  if (result.ok()) result = describedAnimation(settings, loaded.pixels(), once, animation);
+  if (result.ok()) result = writeAnimationOutput(format, settings.look, animation, loaded.pixels(), out);
+  releaseExportSheet(loaded);
   return result.ok() ? 0 : failure(result.reason());
 }
 

@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 #include "kit/kit.h"
-#include "playback/play_clock.h"
-#include "sheet/cells.h"
 
 namespace {
 
@@ -14,21 +12,20 @@ KitColor backgroundColor(ExportBackground background) {
 
 // One cell's pixels with the look applied, into picture (scaled size, rows
 // packed).
-void paintPicture(int cellIndex, int cellWidth, int cellHeight, const ExportLook& look, std::uint32_t* picture) {
-  const std::uint32_t* cell = nullptr;
-  int stride = 0;
-  KitColor transparent = 0;
-  cellView(cellIndex, &cell, &stride, &transparent);
+void paintPicture(const SheetPixels& sheet, const GridGeometry& grid, int cellIndex, const ExportLook& look,
+                  std::uint32_t* picture) {
+  const std::uint32_t* cell = cellPixels(sheet, grid, cellIndex);
+  const int cellWidth = grid.cellWidth, cellHeight = grid.cellHeight;
   const KitColor background = backgroundColor(look.background);
   const int scale = look.scale;
   const size_t pictureWidth = static_cast<size_t>(cellWidth) * scale;
   for (int y = 0; y < cellHeight; ++y) {
-    const std::uint32_t* source = cell + static_cast<size_t>(y) * stride;
+    const std::uint32_t* source = cell + static_cast<size_t>(y) * sheet.stride;
     std::uint32_t* row = picture + static_cast<size_t>(y) * scale * pictureWidth;
     for (int x = 0; x < cellWidth; ++x) {
       std::uint32_t pixel = source[x];
       // Left out as drawing leaves out the transparent colour.
-      if (look.keyTransparent != 0 && (pixel & 0xFFFFFF) == transparent) pixel = 0;
+      if (look.keyTransparent != 0 && (pixel & 0xFFFFFF) == sheet.transparent) pixel = 0;
       if (look.background != ExportBackground::None) pixel = 0xFF000000u | kitPixelOver(background, pixel);
       for (int i = 0; i < scale; ++i) row[static_cast<size_t>(x) * scale + i] = pixel;
     }
@@ -42,29 +39,32 @@ void paintPicture(int cellIndex, int cellWidth, int cellHeight, const ExportLook
 
 }  // namespace
 
-Status buildExportFrames(const ExportLook& look, ExportFrames& frames) {
-  const PlayOrder order{app.holds.data(), app.sequenceCount, frames.framesPerCell, app.pingPong == 1};
+Status buildExportFrames(const Animation& animation, const SheetPixels& sheet, const ExportLook& look,
+                         ExportFrames& frames) {
+  const PlayOrder order = playOrderOf(animation);
+  frames.framesPerCell = animation.framesPerCell;
+  frames.once = animation.once ? 1 : 0;
   frames.frameCount = stepCount(order);
   int cellOfPicture[kMaxSequenceEntries];
   frames.pictureCount = 0;
   for (int i = 0; i < frames.frameCount; ++i) {
     const int entry = entryOfStep(order, i);
-    frames.frameHold[i] = app.holds[entry];
-    const int cell = app.sequence[entry] - 1;
+    frames.frameHold[i] = animation.holds[entry];
+    const int cell = animation.cells[entry] - 1;
     int picture = 0;
     while (picture < frames.pictureCount && cellOfPicture[picture] != cell) ++picture;
     if (picture == frames.pictureCount) cellOfPicture[frames.pictureCount++] = cell;
     frames.framePicture[i] = picture;
   }
-  const int cellWidth = app.cellGrid.cellWidth;
-  const int cellHeight = app.cellGrid.cellHeight;
-  frames.width = cellWidth * look.scale;
-  frames.height = cellHeight * look.scale;
+  const GridGeometry& grid = animation.grid;
+  frames.width = grid.cellWidth * look.scale;
+  frames.height = grid.cellHeight * look.scale;
   const bool asTheSheetHasThem =
       look.scale == 1 && look.keyTransparent == 0 && look.background == ExportBackground::None;
   if (asTheSheetHasThem) {
+    frames.stride = sheet.stride;
     for (int picture = 0; picture < frames.pictureCount; ++picture) {
-      cellView(cellOfPicture[picture], &frames.pictures[picture], &frames.stride, nullptr);
+      frames.pictures[picture] = cellPixels(sheet, grid, cellOfPicture[picture]);
     }
     return Status::success();
   }
@@ -74,7 +74,7 @@ Status buildExportFrames(const ExportLook& look, ExportFrames& frames) {
   frames.stride = frames.width;
   for (int picture = 0; picture < frames.pictureCount; ++picture) {
     std::uint32_t* painted = frames.painted + pictureSize * picture;
-    paintPicture(cellOfPicture[picture], cellWidth, cellHeight, look, painted);
+    paintPicture(sheet, grid, cellOfPicture[picture], look, painted);
     frames.pictures[picture] = painted;
   }
   return Status::success();

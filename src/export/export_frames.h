@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include "app/app_state.h"
 #include "kit/status.h"
+#include "playback/animation.h"
+#include "sheet/sheet_pixels.h"
 
 enum class ExportBackground { None, Black, White };
 
@@ -39,9 +40,10 @@ struct ExportFrames {
   std::uint32_t* painted = nullptr;
 };
 
-// Fills frames from the cells, the play order, its holds and ping-pong in app;
-// framesPerCell is set before. What it holds is freed by freeExportFrames.
-Status buildExportFrames(const ExportLook& look, ExportFrames& frames);
+// Fills frames with animation's cells of sheet, as they play. What it holds is
+// freed by freeExportFrames.
+Status buildExportFrames(const Animation& animation, const SheetPixels& sheet, const ExportLook& look,
+                         ExportFrames& frames);
 void freeExportFrames(ExportFrames& frames);
 
 inline const std::uint32_t* frameRow(const ExportFrames& frames, int frame, int y) {

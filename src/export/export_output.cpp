@@ -130,12 +130,10 @@ Status writeTextOutput(const std::string& out, const std::string& text) {
   return result.ok() ? result : cannotWrite(result);
 }
 
-Status writeAnimationOutput(const ExportFormat& format, const ExportLook& look, int framesPerCell, bool once,
-                            const std::string& out) {
+Status writeAnimationOutput(const ExportFormat& format, const ExportLook& look, const Animation& animation,
+                            const SheetPixels& sheet, const std::string& out) {
   ExportFrames frames;
-  frames.framesPerCell = framesPerCell;
-  frames.once = once ? 1 : 0;
-  Status result = buildExportFrames(look, frames);
+  Status result = buildExportFrames(animation, sheet, look, frames);
   if (result.ok()) result = writeExportOutput(format, frames, out);
   if (result.ok() && format.note) {
     if (const char* note = format.note(frames)) std::fprintf(stderr, "kavrin: note: %s\n", note);

@@ -11,11 +11,10 @@
 // nothing new is left at out, and the reason names what could not be written.
 Status writeExportOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out);
 
-// Builds the frames of the cells and play order in app, framesPerCell 60 Hz
-// frames an entry held once, played once or looping, and writes them to out as
+// Builds the frames of animation's cells of sheet and writes them to out as
 // writeExportOutput does; the format's note, if any, goes to standard error.
-Status writeAnimationOutput(const ExportFormat& format, const ExportLook& look, int framesPerCell, bool once,
-                            const std::string& out);
+Status writeAnimationOutput(const ExportFormat& format, const ExportLook& look, const Animation& animation,
+                            const SheetPixels& sheet, const std::string& out);
 
 // Writes text to out the same way: through a temporary name, out in place only
 // once complete.

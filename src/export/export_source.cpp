@@ -1,19 +1,11 @@
 #include "export/export_source.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
 
-#include "app/app_state.h"
 #include "kit/files.h"
-#include "kit/kit.h"
-#include "playback/setup_list.h"
-#include "sheet/cells.h"
-#include "sheet/empty_cell.h"
-#include "sheet/sheet_grid_guess.h"
 #include "sheet/grid_rules.h"
 #include "sheet/intake.h"
+#include "sheet/sheet_grid_guess.h"
 
 namespace {
 
@@ -21,50 +13,28 @@ std::string sizeText(int width, int height) { return std::to_string(width) + "x"
 
 }  // namespace
 
-Status loadExportSheet(const std::string& path) {
+Status loadExportSheet(const std::string& path, std::optional<std::uint32_t> transparent, ExportSheet& sheet) {
   const Status readable = checkRegularFile(path.c_str());
   if (!readable.ok()) return Status::failure("cannot read " + readable.reason());
-  kitQueueDropPath(path.c_str());
-  DropInfo drop{};
-  if (!takeDrops(&drop, 1)) {
+  std::string name;
+  if (!takesSheetName(fileNamePart(path), name) || kitDecodeImageFile(path.c_str(), &sheet.image) != 0) {
     return Status::failure(
         path +
         ": not an image Kavrin loads (a name of under 100 bytes ending in .bmp, .jpg, .png, .dds, .argb or"
         " .tga, content of one of these kinds, at most 16384 pixels a side)");
   }
-  if (!buildSheet(drop)) {
-    kitDeleteGraphic(drop.handle);
-    return Status::failure(path + ": not enough memory for the sheet");
-  }
+  sheet.transparent = transparent.value_or(0);
   return Status::success();
 }
 
-Status useSavedSetup(int k) {
-  const Status listed = readSetupListStatus();
-  if (!listed.ok()) return listed;
-  const std::string entry = std::string(kSetupListFileName) + ": entry " + std::to_string(k);
-  if (k > app.savedSetCount) {
-    return Status::failure(entry + " is missing (the list holds " + std::to_string(app.savedSetCount) + ")");
-  }
-  if (readChosenDetails(k) != 0) return Status::failure(entry + " is damaged");
-  if (app.chosenSizeX != app.sheet->sizeX || app.chosenSizeY != app.sheet->sizeY) {
-    return Status::failure(entry + " is for a " + sizeText(app.chosenSizeX, app.chosenSizeY) +
-                           " sheet, the sheet is " + sizeText(app.sheet->sizeX, app.sheet->sizeY));
-  }
-  if (readChosenSetup(k) != 0) return Status::failure(entry + " is damaged");
-  if (app.sheet->sizeX / app.cols < 1 || app.sheet->sizeY / app.rows < 1) {
-    return Status::failure(entry + " splits the sheet " + sizeText(app.cols, app.rows) + ", into cells of no pixels");
-  }
-  return Status::success();
-}
+void releaseExportSheet(ExportSheet& sheet) { kitFreeDecodedImage(&sheet.image); }
 
-Status useGrid(const GridRequest& request, const OrderRequest& order) {
+Status useGrid(const GridRequest& request, const OrderRequest& order, const SheetPixels& sheet, Animation& animation) {
   GridGeometry grid = request.geometry;
   const int cols = grid.cols, rows = grid.rows;
-  const int sizeX = app.sheet->sizeX, sizeY = app.sheet->sizeY;
-  if (!request.sizeGiven) grid = keptInStep(grid, CountsLead, sizeX, sizeY);
-  if (const CutProblem problem = cutProblem(grid, sizeX, sizeY); problem != CutProblem::None) {
-    return Status::failure(request.written + ": " + cutProblemText(problem, sizeX, sizeY));
+  if (!request.sizeGiven) grid = keptInStep(grid, CountsLead, sheet.width, sheet.height);
+  if (const CutProblem problem = cutProblem(grid, sheet.width, sheet.height); problem != CutProblem::None) {
+    return Status::failure(request.written + ": " + cutProblemText(problem, sheet.width, sheet.height));
   }
   const int cellTotal = cols * rows;
   for (int cell : order.cells) {
@@ -73,50 +43,61 @@ Status useGrid(const GridRequest& request, const OrderRequest& order) {
                              " grid (cells 1 to " + std::to_string(cellTotal) + ")");
     }
   }
-  setCurrentGrid(grid);
-  app.gridLead = request.sizeGiven ? GridAsGiven : CountsLead;
-  std::memset(app.sequence, 0, sizeof app.sequence);
-  std::copy(order.cells.begin(), order.cells.end(), app.sequence);
-  app.sequenceCount = static_cast<int>(order.cells.size());
-  app.holds = kHeldOnce;
-  std::copy(order.holds.begin(), order.holds.end(), app.holds.begin());
+  animation.grid = grid;
+  animation.length = static_cast<int>(order.cells.size());
+  std::copy(order.cells.begin(), order.cells.end(), animation.cells);
+  animation.holds = kHeldOnce;
+  std::copy(order.holds.begin(), order.holds.end(), animation.holds.begin());
   return Status::success();
 }
 
-Status useGuessedGrid(const OrderRequest& order, std::optional<std::uint32_t> transparent) {
-  const GridGuess guess = guessSheetGrid(*app.sheet, transparent);
-  if (!guess.found()) return Status::failure("--guess: " + gridGuessProblemText(guess, *app.sheet));
+Status useGuessedGrid(const OrderRequest& order, std::optional<std::uint32_t> transparent, const SheetPixels& sheet,
+                      Animation& animation) {
+  const GridGuess guess = guessSheetGrid(sheet, transparent);
+  if (!guess.found()) return Status::failure("--guess: " + gridGuessProblemText(guess, sheet));
   GridRequest request;
   request.geometry = guess.geometry;
   request.sizeGiven = true;
   request.written = "--guess";
-  return useGrid(request, order);
+  return useGrid(request, order, sheet, animation);
 }
 
-Status cutExportCells() {
-  if (!cutCells(currentGrid())) {
-    return Status::failure("not enough memory for " + std::to_string(app.cols * app.rows) + " cells");
+namespace {
+
+std::string entryName(int k) { return std::string(kSetupListFileName) + ": entry " + std::to_string(k); }
+
+}  // namespace
+
+Status useSavedSetup(int k, const SheetPixels& sheet, SavedAnimation& saved) {
+  int count = 0;
+  if (const Status listed = countSavedSetups(count); !listed.ok()) return listed;
+  if (k > count) return Status::failure(entryName(k) + " is missing (the list holds " + std::to_string(count) + ")");
+  if (readSavedAnimation(k, saved) != 0) return Status::failure(entryName(k) + " is damaged");
+  return savedSetupFits(k, saved, sheet);
+}
+
+Status savedSetupFits(int k, const SavedAnimation& saved, const SheetPixels& sheet) {
+  const std::string entry = entryName(k);
+  if (saved.sheetWidth != sheet.width || saved.sheetHeight != sheet.height) {
+    return Status::failure(entry + " is for a " + sizeText(saved.sheetWidth, saved.sheetHeight) +
+                           " sheet, the sheet is " + sizeText(sheet.width, sheet.height));
+  }
+  const GridGeometry& grid = saved.animation.grid;
+  if (grid.cellWidth < 1 || grid.cellHeight < 1) {
+    return Status::failure(entry + " splits the sheet " + sizeText(grid.cols, grid.rows) + ", into cells of no pixels");
   }
   return Status::success();
 }
 
-Status orderShownCells(bool keyTransparent) {
-  std::memset(app.sequence, 0, sizeof app.sequence);
+Status orderShownCells(const SheetPixels& sheet, bool keyed, Animation& animation) {
+  const GridGeometry& grid = animation.grid;
+  const int cellTotal = grid.cols * grid.rows;
   int count = 0;
-  for (int i = 0; i < cellCount() && count < kMaxSequenceEntries; ++i) {
-    if (!cellIsEmpty(i, keyTransparent)) app.sequence[count++] = i + 1;
+  for (int i = 0; i < cellTotal && count < kMaxSequenceEntries; ++i) {
+    if (!cellIsEmpty(sheet, grid, i, keyed)) animation.cells[count++] = i + 1;
   }
-  app.sequenceCount = count;
-  app.holds = kHeldOnce;
+  animation.length = count;
+  animation.holds = kHeldOnce;
   if (count == 0) return Status::failure("--order all: every cell of the sheet is empty");
   return Status::success();
-}
-
-void releaseExportSource() {
-  freeCells();
-  releaseSheet();
-  if (app.softImage != 0) kitDeletePixelImage(app.softImage);
-  app.softImage = 0;
-  std::free(app.loadedCellFlags);
-  app.loadedCellFlags = nullptr;
 }

@@ -1,6 +1,7 @@
-// The sheet, the split and the play order of an export, taken the way the
-// program takes them: the sheet as a dropped file, a saved setup through the
-// list file's reader, the cells cut as the split screen cuts them.
+// The sheet and the animation of an export, taken from the command line's
+// arguments without the screens: the sheet decoded from its file, the grid and
+// order as given, read from the sheet's pixels or from a saved entry, each
+// checked by the rules the screens keep.
 // Each fails with a reason that says where and what ("entry 2 is missing").
 #pragma once
 
@@ -9,15 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
 #include "kit/status.h"
+#include "playback/animation.h"
+#include "playback/setup_list.h"
 #include "sheet/grid_geometry.h"
+#include "sheet/sheet_pixels.h"
 
-// Loads the sheet as a file dropped on the window is loaded; its graphics
-// carry the kit's transparent colour in force at the time.
-Status loadExportSheet(const std::string& path);
-// Takes the split and order of list entry k (1 = newest), which must be for a
-// sheet of this size.
-Status useSavedSetup(int k);
+// A sheet decoded for an export, its pixels its own.
+struct ExportSheet {
+  KitDecodedImage image;
+  KitColor transparent = 0;  // the picked colour, black when none is
+  SheetPixels pixels() const {
+    return SheetPixels{image.pixels, image.width, image.height, image.width, transparent};
+  }
+};
+
+// Decodes the sheet at path, a file the window would take when dropped;
+// transparent is the picked colour, when one is.
+Status loadExportSheet(const std::string& path, std::optional<std::uint32_t> transparent, ExportSheet& sheet);
+void releaseExportSheet(ExportSheet& sheet);
+
 // A grid as the command line gives it: the counts, offset and gap, and the
 // cell size when given (else the largest that the counts fit).
 struct GridRequest {
@@ -32,17 +45,19 @@ struct OrderRequest {
   std::vector<int> cells;
   std::vector<int> holds;
 };
-// Takes the grid and the order; the cells must be whole and at least 2 x 2
+// Sets animation's grid and order; the cells must be whole and at least 2 x 2
 // pixels, as the split screen requires.
-Status useGrid(const GridRequest& request, const OrderRequest& order);
-// Takes the grid read from the sheet's own pixels (the transparent colour as
-// background when keyed) and the order, as useGrid does.
-Status useGuessedGrid(const OrderRequest& order, std::optional<std::uint32_t> transparent);
-// Cuts the sheet into the cells of the split.
-Status cutExportCells();
-// Once cut, the order becomes every cell that shows something, row by row, up
-// to 108: cells wholly transparent, or (keyTransparent) wholly of the
-// transparent colour, are left out. Fails when all are.
-Status orderShownCells(bool keyTransparent);
-// Releases the sheet, its cells and the loaded setup.
-void releaseExportSource();
+Status useGrid(const GridRequest& request, const OrderRequest& order, const SheetPixels& sheet, Animation& animation);
+// The same with the grid read from the sheet's pixels (the transparent colour
+// as background when keyed).
+Status useGuessedGrid(const OrderRequest& order, std::optional<std::uint32_t> transparent, const SheetPixels& sheet,
+                      Animation& animation);
+// List entry k (1 = newest), which must be for a sheet of this size.
+Status useSavedSetup(int k, const SheetPixels& sheet, SavedAnimation& saved);
+// Whether entry k, read into saved, is for a sheet of this size and cuts it
+// into cells of pixels.
+Status savedSetupFits(int k, const SavedAnimation& saved, const SheetPixels& sheet);
+// The order becomes every cell that shows something, row by row, up to 108:
+// cells wholly transparent, or (keyed) wholly of the transparent colour, are
+// left out. Fails when all are.
+Status orderShownCells(const SheetPixels& sheet, bool keyed, Animation& animation);

@@ -3,15 +3,13 @@
 #include <cctype>
 #include <vector>
 
-#include "app/app_state.h"
 #include "export/export_format.h"
 #include "export/export_frames.h"
 #include "export/export_output.h"
 #include "export/export_source.h"
 #include "kit/files.h"
-#include "kit/kit.h"
 #include "playback/play_clock.h"
-#include "sheet/cells.h"
+#include "sheet/grid_rules.h"
 
 namespace {
 
@@ -44,41 +42,33 @@ std::string sheetInPlace(const AnimationsRequest& request) {
 }
 
 // The whole sheet as one PNG at path (a name ending in .png), the transparent
-// colour (when picked) made transparent as the PNG strip does it: the sheet
-// cut as one cell and written as a strip of that cell.
-Status writeSheetPng(const AnimationsRequest& request, const std::string& path) {
-  const GridGeometry whole{1, 1, app.sheet->sizeX, app.sheet->sizeY, 0, 0, 0, 0};
-  setCurrentGrid(whole);
-  Status result = cutExportCells();
-  if (!result.ok()) return result;
-  app.sequence[0] = 1;
-  app.sequenceCount = 1;
-  app.holds[0] = kShortestHold;
-  app.pingPong = 0;
+// colour (when picked) made transparent as the PNG strip does it: a strip of
+// one frame, the whole sheet.
+Status writeSheetPng(const AnimationsRequest& request, const SheetPixels& sheet, const std::string& path) {
+  Animation whole;
+  whole.grid = GridGeometry{1, 1, sheet.width, sheet.height, 0, 0, 0, 0};
+  whole.length = 1;
+  whole.cells[0] = 1;
   ExportLook look;
   look.keyTransparent = request.transparent ? 1 : 0;
-  ExportFrames frames;
-  frames.framesPerCell = request.framesPerCell;
-  result = buildExportFrames(look, frames);
-  if (result.ok()) result = writeExportOutput(*exportFormatFor(path), frames, path);
-  freeExportFrames(frames);
-  return result;
+  return writeAnimationOutput(*exportFormatFor(path), look, whole, sheet, path);
 }
 
 // Each animation's frames as they play: every entry lasting its hold, and a
 // ping-pong order's way back spelled out, since the engine's own ping-pong is
 // not in every version.
-GodotSpriteFrames describe(const std::string& texture, const std::vector<AtlasAnimation>& animations) {
+GodotSpriteFrames describe(const std::string& texture, const std::vector<NamedAnimation>& animations) {
   GodotSpriteFrames frames{texture, {}};
-  for (const AtlasAnimation& animation : animations) {
-    GodotAnimation godot{animation.name, kFramesPerSecond / animation.framesPerCell, !animation.once, {}};
-    std::vector<int> holds = animation.holds;
-    holds.resize(animation.frames.size(), kShortestHold);
-    const PlayOrder order{holds.data(), static_cast<int>(holds.size()), animation.framesPerCell, animation.pingPong};
+  for (const NamedAnimation& named : animations) {
+    const Animation& animation = named.animation;
+    GodotAnimation godot{named.name, kFramesPerSecond / animation.framesPerCell, !animation.once, {}};
+    const PlayOrder order = playOrderOf(animation);
+    const GridGeometry& grid = animation.grid;
     for (int step = 0; step < stepCount(order); ++step) {
       const int entry = entryOfStep(order, step);
-      const AtlasRect& cell = animation.frames[entry];
-      godot.frames.push_back(GodotFrame{cell.x, cell.y, cell.w, cell.h, holds[entry]});
+      const int cell = animation.cells[entry] - 1;
+      const CellRect rect = cellRect(grid, cell % grid.cols, cell / grid.cols);
+      godot.frames.push_back(GodotFrame{rect.x, rect.y, rect.width, rect.height, animation.holds[entry]});
     }
     frames.animations.push_back(godot);
   }
@@ -93,19 +83,15 @@ Status exportGodot(const AnimationsRequest& request, GodotVersion version, std::
                            ": Godot takes an animation name that is not empty and holds no '/', ',' or control"
                            " character");
   }
-  // As after a pick: graphics made from now on carry the colour.
-  if (request.transparent) {
-    const std::uint32_t colour = *request.transparent;
-    kitSetTransparentColor(colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF);
-  }
-  std::vector<AtlasAnimation> animations;
-  Status result = loadSheetAnimations(request, setupName, animations, note);
+  ExportSheet sheet;
+  std::vector<NamedAnimation> animations;
+  Status result = loadSheetAnimations(request, setupName, sheet, animations, note);
   std::string texture = sheetInPlace(request);
   if (result.ok() && texture.empty()) {
     texture = fileNameStem(request.sheet) + (request.transparent ? "-transparent" : "") + ".png";
-    result = writeSheetPng(request, pathBeside(request.out, texture));
+    result = writeSheetPng(request, sheet.pixels(), pathBeside(request.out, texture));
   }
   if (result.ok()) result = writeTextOutput(request.out, godotSpriteFramesText(describe(texture, animations), version));
-  releaseExportSource();
+  releaseExportSheet(sheet);
   return result;
 }

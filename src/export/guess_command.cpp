@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/app_state.h"
 #include "export/export_source.h"
 #include "sheet/sheet_grid_guess.h"
 
@@ -20,13 +19,14 @@ void printGrid(const GridGeometry& g) {
 }  // namespace
 
 int runGuess(const char* sheet, bool candidates) {
-  if (const Status loaded = loadExportSheet(sheet); !loaded.ok()) {
-    std::fprintf(stderr, "kavrin: %s\n", loaded.reason().c_str());
+  ExportSheet loaded;
+  if (const Status read = loadExportSheet(sheet, std::nullopt, loaded); !read.ok()) {
+    std::fprintf(stderr, "kavrin: %s\n", read.reason().c_str());
     return 1;
   }
-  const GridGuess guess = guessSheetGrid(*app.sheet, std::nullopt);
-  const std::string problem = gridGuessProblemText(guess, *app.sheet);
-  releaseExportSource();
+  const GridGuess guess = guessSheetGrid(loaded.pixels(), std::nullopt);
+  const std::string problem = gridGuessProblemText(guess, loaded.pixels());
+  releaseExportSheet(loaded);
   if (!guess.found()) {
     std::fprintf(stderr, "kavrin: %s: %s\n", sheet, problem.c_str());
     return 1;

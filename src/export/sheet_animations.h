@@ -1,7 +1,6 @@
 // The named animations of an export that names cells of the sheet rather than
 // painting them (the atlas, Godot's SpriteFrames): one saved setup, every
-// saved setup of the sheet's size, or a grid and its order, each cut and
-// ordered as the screens do.
+// saved setup of the sheet's size, or a grid and its order.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "export/atlas_json.h"
 #include "export/export_source.h"
 #include "kit/status.h"
+#include "playback/animation.h"
 
 struct AnimationsRequest {
   std::string out;
@@ -31,16 +30,17 @@ struct AnimationsRequest {
   std::optional<std::uint32_t> transparent;
 };
 
+struct NamedAnimation {
+  std::string name;  // UTF-8
+  Animation animation;
+};
+
 // What saved entry k (1 = newest) is called, from its comment (empty when it
 // has none) and the sheet's file name without extension.
 using SetupNamer = std::string (*)(int k, const std::string& comment, const std::string& sheetStem);
 
-// Loads the sheet and gathers the animations, in the list's order. A note for
-// standard error (entries skipped for their size) goes to note. The sheet
-// stays loaded for the caller, who ends with releaseExportSource.
-Status loadSheetAnimations(const AnimationsRequest& request, SetupNamer nameSetup,
-                           std::vector<AtlasAnimation>& animations, std::string& note);
-
-// The play order in force as the frames of animation: its cells' rectangles as
-// the split cut them, with their holds and ping-pong.
-Status takePlayedOrder(AtlasAnimation& animation);
+// Loads the sheet into sheet and gathers the animations, in the list's order.
+// A note for standard error (entries skipped for their size) goes to note. The
+// caller releases the sheet, whatever the outcome.
+Status loadSheetAnimations(const AnimationsRequest& request, SetupNamer nameSetup, ExportSheet& sheet,
+                           std::vector<NamedAnimation>& animations, std::string& note);

@@ -28,6 +28,8 @@ const char* text(int column) { return ScreenTextTable[PlaybackScreen][column]; }
 
 int framesPerCell() { return 60 - (app.sliderX - app.sliderLeft) / 3; }
 
+bool playsInALoop() { return app.playState == StoppedLoopOn || app.playState == PlayingLoop; }
+
 // Slots before the first 0: the number of entries of the order.
 int orderLength(const int* sequence) {
   int length = 0;
@@ -56,7 +58,7 @@ int stepShowing(const PlayOrder& order, int entry) {
 // The largest whole multiple at which the cell fits the zoom's room; 1 for a
 // cell larger than the room, which shows at its own size.
 int largestZoom() {
-  const int width = app.cellGrid.cellWidth, height = app.cellGrid.cellHeight;
+  const int width = app.cellWidth, height = app.cellHeight;
   return std::max(1, std::min(kZoomRoomWidth / width, kZoomRoomHeight / height));
 }
 
@@ -141,7 +143,7 @@ struct CellPlace {
   int left, top, right, bottom;
 };
 CellPlace cellPlace() {
-  const int width = app.cellGrid.cellWidth * app.zoom, height = app.cellGrid.cellHeight * app.zoom;
+  const int width = app.cellWidth * app.zoom, height = app.cellHeight * app.zoom;
   const int left = 160 - width / 2, top = 240 - height / 2;
   return CellPlace{left, top, left + width, top + height};
 }
@@ -327,8 +329,8 @@ void playbackScreenLogic(int* sequence) {
   if (app.cells) {
     zoomControls();
     pauseControls(sequence);
-    app.anchorX = 160 - app.cellGrid.cellWidth / 2;
-    app.layoutY = 240 - app.cellGrid.cellHeight / 2;
+    app.anchorX = 160 - app.cellWidth / 2;
+    app.layoutY = 240 - app.cellHeight / 2;
     playCells(sequence);
   }
   runButtons(sequence);
@@ -383,6 +385,14 @@ void playbackScreenDraw() {
   if (app.writeResult == SetupWriteFailed) drawCentredText(app.panelLeft, app.panelRight, text(10), 450, app.colorRed);
 }
 
-int playedFramesPerCell() { return framesPerCell(); }
-
-bool playsInALoop() { return app.playState == StoppedLoopOn || app.playState == PlayingLoop; }
+Animation playedAnimation() {
+  Animation animation;
+  animation.grid = currentGrid();
+  animation.length = orderLength(app.sequence);
+  std::copy(app.sequence, app.sequence + animation.length, animation.cells);
+  animation.holds = app.holds;
+  animation.framesPerCell = framesPerCell();
+  animation.once = !playsInALoop();
+  animation.pingPong = app.pingPong == 1;
+  return animation;
+}

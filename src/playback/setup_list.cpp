@@ -698,15 +698,20 @@ Status readOpenedList(BufferedFile& list, const char* name, SavedSet (&sets)[kMa
   return Status::success();
 }
 
-}  // namespace
-
-Status readSetupListStatus() {
+// The first kMaxSavedSets entries of the list file into sets.
+Status readListFile(SavedSet (&sets)[kMaxSavedSets], int& count) {
   BufferedFile list;
   const Status opened = openListForReading(kSetupListFileName, list);
   if (!opened.ok()) return Status::failure("cannot read the saved setups in the working directory: " + opened.reason());
+  return readOpenedList(list, kSetupListFileName, sets, count);
+}
+
+}  // namespace
+
+Status readSetupListStatus() {
   SavedSet sets[kMaxSavedSets];
   int count = 0;
-  const Status read = readOpenedList(list, kSetupListFileName, sets, count);
+  const Status read = readListFile(sets, count);
   if (!read.ok()) return read;
   for (int i = 0; i < count; ++i) app.savedSets[i] = sets[i];
   app.savedSetCount = count;
@@ -753,6 +758,26 @@ int readChosenEntry(int k, CheckedEntry& entry, int** flags) {
   return result;
 }
 
+// The entry's grid (its counts' own when it saved no geometry), order, holds
+// and ping-pong.
+Animation animationOf(const CheckedEntry& entry) {
+  Animation animation;
+  const RowsTail& tail = entry.tail.parts;
+  const int cols = std::atoi(entry.row.colsText), rows = std::atoi(entry.row.rowsText);
+  if (tail.gridGiven) {
+    animation.grid = tail.grid;
+    animation.grid.cols = cols;
+    animation.grid.rows = rows;
+  } else {
+    animation.grid = defaultGeometry(cols, rows, std::atoi(entry.row.sizeXText), std::atoi(entry.row.sizeYText));
+  }
+  animation.length = entry.sequenceCount;
+  std::copy(entry.sequence, entry.sequence + entry.sequenceCount, animation.cells);
+  std::copy(tail.holds, tail.holds + tail.holdCount, animation.holds.begin());
+  animation.pingPong = tail.pingPong;
+  return animation;
+}
+
 }  // namespace
 
 int readChosenDetails(int k) {
@@ -776,23 +801,30 @@ int readChosenSetup(int k) {
     std::free(flags);
     return 1;
   }
-  const RowsTail& tail = entry.tail.parts;
-  if (tail.gridGiven) {
-    GridGeometry grid = tail.grid;
-    grid.cols = app.chosenCols;
-    grid.rows = app.chosenRows;
-    setCurrentGrid(grid);
-    app.gridLead = GridAsGiven;
-  } else {
-    useDefaultGrid(app.chosenCols, app.chosenRows, app.chosenSizeX, app.chosenSizeY);
-  }
+  const Animation saved = animationOf(entry);
+  setCurrentGrid(saved.grid);
+  app.gridLead = entry.tail.parts.gridGiven ? GridAsGiven : CountsLead;
   std::memcpy(app.sequence, entry.sequence, sizeof entry.sequence);
   app.sequenceCount = entry.sequenceCount;
-  app.holds = kHeldOnce;
-  std::copy(tail.holds, tail.holds + tail.holdCount, app.holds.begin());
-  app.pingPong = tail.pingPong ? 1 : 0;
+  app.holds = saved.holds;
+  app.pingPong = saved.pingPong ? 1 : 0;
   std::free(app.loadedCellFlags);
   app.loadedCellFlags = flags;
   app.loadedCellFlagCount = app.cols * app.rows;
+  return 0;
+}
+
+Status countSavedSetups(int& count) {
+  SavedSet sets[kMaxSavedSets];
+  return readListFile(sets, count);
+}
+
+int readSavedAnimation(int k, SavedAnimation& saved) {
+  CheckedEntry entry;
+  if (readChosenEntry(k, entry, nullptr) != 0) return 1;
+  saved.sheetWidth = std::atoi(entry.row.sizeXText);
+  saved.sheetHeight = std::atoi(entry.row.sizeYText);
+  std::memcpy(saved.comment, entry.row.comment, sizeof saved.comment);
+  saved.animation = animationOf(entry);
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "kit/status.h"
+#include "playback/animation.h"
 
 constexpr const char* kSetupListFileName = "Kavrin~animation_mode~.txt";
 constexpr const char* kSetupListSubFileName = "Kavrin~animation_mode~sub.txt";
@@ -66,3 +67,20 @@ int readChosenDetails(int k);
 // applied; 1 failed (also when its split is no longer chosenCols x chosenRows),
 // and then nothing is changed.
 int readChosenSetup(int k);
+
+// A saved entry as the exports take it: its sheet's size, its comment (as
+// saved, cp932) and its animation, the grid its counts' own when the entry
+// saved no geometry; the speed and loop switch, which a list does not keep,
+// as a new Animation has them.
+struct SavedAnimation {
+  int sheetWidth = 0;
+  int sheetHeight = 0;
+  char comment[100] = {};
+  Animation animation;
+};
+// The entries the list file holds (at most 20), read as readSetupListStatus
+// reads them, saying why when it cannot be read.
+Status countSavedSetups(int& count);
+// Entry k (1 = newest), read whole and checked as readChosenSetup checks it.
+// 0 read; 1 missing or damaged.
+int readSavedAnimation(int k, SavedAnimation& saved);

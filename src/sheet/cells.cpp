@@ -28,20 +28,18 @@ CellEntry* allocateCells(size_t count) {
 
 }  // namespace
 
-bool cutCells(const GridGeometry& grid) {
-  const size_t count = static_cast<size_t>(grid.cols) * static_cast<size_t>(grid.rows);
+bool cutCells() {
+  const size_t count = static_cast<size_t>(app.cols) * static_cast<size_t>(app.rows);
   CellEntry* cells = allocateCells(count);
   if (!cells) return false;
   freeCells();
   app.cells = cells;
   app.cellArrayCount = static_cast<int>(count);
-  app.cellGrid = grid;
   return true;
 }
 
 CellRect cellRectAt(int index) {
-  const GridGeometry& grid = app.cellGrid;
-  return cellRect(grid, index % grid.cols, index / grid.cols);
+  return cellRect(currentGrid(), index % app.cols, index / app.cols);
 }
 
 int drawCell(int index, int x, int y, int transparent) {
@@ -55,14 +53,14 @@ int drawStretchedCell(int index, int x1, int y1, int x2, int y2, int transparent
                                      transparent);
 }
 
-int cellView(int index, const std::uint32_t** pixels, int* stride, KitColor* transparent) {
-  const std::uint32_t* sheetPixels = nullptr;
-  int sheetStride = 0;
-  if (kitGraphicView(app.sheet->handle, &sheetPixels, &sheetStride, transparent) != 0) return -1;
-  const CellRect rect = cellRectAt(index);
-  if (pixels) *pixels = sheetPixels + static_cast<size_t>(rect.y) * sheetStride + rect.x;
-  if (stride) *stride = sheetStride;
-  return 0;
+SheetPixels shownSheetPixels() {
+  SheetPixels sheet;
+  if (!app.sheet || kitGraphicView(app.sheet->handle, &sheet.pixels, &sheet.stride, &sheet.transparent) != 0) {
+    return SheetPixels{};
+  }
+  sheet.width = app.sheet->sizeX;
+  sheet.height = app.sheet->sizeY;
+  return sheet;
 }
 
 GridGeometry currentGrid() {
@@ -100,7 +98,6 @@ void freeCells() {
   }
   app.cells = nullptr;
   app.cellArrayCount = 0;
-  app.cellGrid = GridGeometry{};
 }
 
 int cellCount() { return app.cells ? app.cellArrayCount : 0; }

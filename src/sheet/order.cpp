@@ -2,7 +2,6 @@
 
 #include "app/app_state.h"
 #include "sheet/cells.h"
-#include "sheet/empty_cell.h"
 
 int lastOccurrence(const int* values, int cellIndex) {
   if (!values) return -1;
@@ -23,8 +22,10 @@ void registerCell(int index) {
 
 void registerFilledCells() {
   const int count = cellCount();
+  const SheetPixels sheet = shownSheetPixels();
+  const GridGeometry grid = currentGrid();
   for (int i = 0; i < count && app.sequenceCount < kMaxSequenceEntries; ++i) {
-    if (!cellIsEmpty(i, true)) registerCell(i);
+    if (!cellIsEmpty(sheet, grid, i, true)) registerCell(i);
   }
 }
 
@@ -34,8 +35,10 @@ void registerRangeTo(int index) {
   const int anchor = app.sequenceCount > 0 ? app.sequence[app.sequenceCount - 1] - 1 : -1;
   if (anchor >= 0 && anchor < cellCount() && anchor != index) {
     const int step = index > anchor ? 1 : -1;
+    const SheetPixels sheet = shownSheetPixels();
+    const GridGeometry grid = currentGrid();
     for (int i = anchor + step; i != index && app.sequenceCount < kMaxSequenceEntries; i += step) {
-      if (!cellIsEmpty(i, true)) registerCell(i);
+      if (!cellIsEmpty(sheet, grid, i, true)) registerCell(i);
     }
   }
   registerCell(index);

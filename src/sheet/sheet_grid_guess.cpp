@@ -2,9 +2,8 @@
 
 #include "sheet/grid_rules.h"
 
-GridGuess guessSheetGrid(const ImageEntry& sheet, std::optional<KitColor> pickedTransparent) {
-  GuessPixels image{nullptr, sheet.sizeX, sheet.sizeY, 0};
-  if (kitGraphicView(sheet.handle, &image.pixels, &image.stride, nullptr) != 0) image.pixels = nullptr;
+GridGuess guessSheetGrid(const SheetPixels& sheet, std::optional<KitColor> pickedTransparent) {
+  const GuessPixels image{sheet.pixels, sheet.width, sheet.height, sheet.stride};
   const GridGuess read = guessGrid(image, pickedTransparent);
   if (!read.found()) return read;
   // The candidates the program can cut, in their order.
@@ -12,7 +11,7 @@ GridGuess guessSheetGrid(const ImageEntry& sheet, std::optional<KitColor> picked
   int kept = 0;
   for (int i = 0; i < read.candidateCount(); ++i) {
     const GridGeometry& grid = read.candidate(i);
-    const CutProblem problem = cutProblem(grid, sheet.sizeX, sheet.sizeY);
+    const CutProblem problem = cutProblem(grid, sheet.width, sheet.height);
     if (i == 0) guess.cut = problem;
     if (problem != CutProblem::None) continue;
     (kept == 0 ? guess.geometry : guess.alternatives[kept - 1]) = grid;
@@ -24,14 +23,14 @@ GridGuess guessSheetGrid(const ImageEntry& sheet, std::optional<KitColor> picked
   return guess;
 }
 
-std::string gridGuessProblemText(const GridGuess& guess, const ImageEntry& sheet) {
+std::string gridGuessProblemText(const GridGuess& guess, const SheetPixels& sheet) {
   switch (guess.problem) {
     case GridGuessProblem::NothingDrawn:
       return "no grid: every pixel is background (transparent, or the colour of the corners)";
     case GridGuessProblem::NoRepeatingCells:
       return "no grid is clear: nothing repeats across or down";
     case GridGuessProblem::NotCuttable:
-      return "the grid it shows cannot be cut: " + cutProblemText(guess.cut, sheet.sizeX, sheet.sizeY);
+      return "the grid it shows cannot be cut: " + cutProblemText(guess.cut, sheet.width, sheet.height);
     case GridGuessProblem::None:
       break;
   }

@@ -143,7 +143,7 @@ void editActiveField(int base, int width) {
 }
 
 void takeNext() {
-  if (!cutCells(currentGrid())) {
+  if (!cutCells()) {
     app.errorState = AllocationFailed;  // the counts stay for another try
     return;
   }
@@ -258,7 +258,7 @@ void guessFromSheet() {
   const bool picked = app.pickedRed != 0 || app.pickedGreen != 0 || app.pickedBlue != 0;
   const std::optional<std::uint32_t> transparent =
       picked ? std::optional<std::uint32_t>(kitColor(app.pickedRed, app.pickedGreen, app.pickedBlue)) : std::nullopt;
-  const GridGuess guess = guessSheetGrid(*app.sheet, transparent);
+  const GridGuess guess = guessSheetGrid(shownSheetPixels(), transparent);
   app.noGridFound = guess.found() ? 0 : 1;
   app.guessCandidateCount = guess.candidateCount();
   for (int i = 0; i < app.guessCandidateCount; ++i) app.guessCandidates[i] = guess.candidate(i);

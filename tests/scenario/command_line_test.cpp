@@ -23,7 +23,8 @@ TEST(CommandLine, HelpAndVersionPrintToStandardOutputAndExitZero) {
                            "[--frames-per-cell N] [--transparent R,G,B]",
                            "[--background none|black|white] [--scale N] [--once]", "kavrin --guess SHEET",
                            "kavrin --help | --version", "\n  --guess SHEET",
-                           "\n  --follow", "\n  --scale N", "\n  --lang ja|en|auto"}) {
+                           "\n  --follow", "\n  --scale N", "\n  --lang ja|en|auto",
+                           "Up and Down hold the entry shown", "P plays the\norder forward and back"}) {
     EXPECT_NE(out.find(part), std::string::npos) << "missing: " << part << "\n" << out;
   }
 

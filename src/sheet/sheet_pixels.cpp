@@ -1,10 +1,4 @@
-#include "sheet/empty_cell.h"
-
-#include <cstdint>
-
-#include "app/app_state.h"
-#include "kit/kit.h"
-#include "sheet/cells.h"
+#include "sheet/sheet_pixels.h"
 
 namespace {
 
@@ -21,16 +15,13 @@ bool rowShows(const std::uint32_t* row, int width, KitColor leftOut) {
 
 }  // namespace
 
-bool cellIsEmpty(int index, bool keyed) {
-  const std::uint32_t* pixels = nullptr;
-  int stride = 0;
-  KitColor leftOut = 0;
-  if (cellView(index, &pixels, &stride, &leftOut) != 0) return true;  // no pixels: nothing to show
+bool cellIsEmpty(const SheetPixels& sheet, const GridGeometry& grid, int index, bool keyed) {
+  if (!sheet.pixels) return true;  // no pixels: nothing to show
   // Unkeyed, no colour is left out: a value no pixel's colour can have.
-  if (!keyed) leftOut = 0xFF000000u;
-  const GridGeometry& grid = app.cellGrid;
+  const KitColor leftOut = keyed ? sheet.transparent : 0xFF000000u;
+  const std::uint32_t* pixels = cellPixels(sheet, grid, index);
   for (int y = 0; y < grid.cellHeight; ++y) {
-    if (rowShows(pixels + static_cast<std::ptrdiff_t>(y) * stride, grid.cellWidth, leftOut)) return false;
+    if (rowShows(pixels + static_cast<std::ptrdiff_t>(y) * sheet.stride, grid.cellWidth, leftOut)) return false;
   }
   return true;
 }
