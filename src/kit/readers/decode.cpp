@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "kit/files.h"
+#include "kit/memory.h"
 #include "kit/readers/image_readers.h"
 
 bool imageSizeAllowed(long long width, long long height) {
@@ -9,10 +10,15 @@ bool imageSizeAllowed(long long width, long long height) {
 }
 
 // calloc: the block comes zeroed from the allocator, so pages a reader never
-// writes cost no memory.
+// writes cost no memory. A large block is asked to be kept in huge pages: the
+// reader writes it all, and a fault per small page would cost more than
+// decoding them.
 std::uint32_t* allocatePixels(long long width, long long height) {
   if (!imageSizeAllowed(width, height)) return nullptr;
-  return static_cast<std::uint32_t*>(std::calloc(static_cast<size_t>(width * height), 4));
+  const size_t bytes = static_cast<size_t>(width * height) * 4;
+  void* pixels = std::calloc(bytes, 1);
+  if (pixels && bytes >= kHugePageBytes) kitAdviseHugePages(pixels, bytes);
+  return static_cast<std::uint32_t*>(pixels);
 }
 
 bool decodeImageFile(const char* path, DecodedImage& out) {
