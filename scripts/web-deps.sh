@@ -106,14 +106,12 @@ build_zlib() {
 build_libpng1.6() {
   cmake_build libpng "$work/src/libpng1.6" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=OFF
-  rm -rf "$prefix/share/man"
 }
 
 build_libjpeg-turbo() {
   # WebAssembly has none of the SIMD code libjpeg-turbo carries: its C paths.
   cmake_build libjpeg-turbo "$work/src/libjpeg-turbo" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
     -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
-  rm -rf "$prefix/share/man" "$prefix/share/doc" "$prefix/bin"
 }
 
 build_giflib() {
@@ -132,7 +130,6 @@ build_libwebp() {
   done
   cmake_build libwebp "$work/src/libwebp" "${off[@]}" -DWEBP_BUILD_LIBWEBPMUX=ON \
     -DWEBP_ENABLE_SIMD=OFF -DWEBP_USE_THREAD=OFF
-  rm -rf "$prefix/share/man"
 }
 
 build_freetype() {
@@ -188,6 +185,10 @@ for job in "${side_by_side[@]}"; do
 done
 timed libsdl2-ttf build_libsdl2-ttf
 timed nlohmann-json install_nlohmann_json
+# What the libraries install beside themselves (manuals, documents, libjpeg-turbo's tools and
+# SDL2's sdl2-config) goes once all are built: removed while others install side by side, a
+# folder could vanish under one of them.
+rm -rf "$prefix/share/man" "$prefix/share/doc" "$prefix/bin"
 total_cpu=$(awk '/ s, processor / { sum += $(NF - 1) } END { print sum }' "$prefix/build-times.txt")
 echo "total $((SECONDS - total_start)) s, processor $total_cpu s" >>"$prefix/build-times.txt"
 say "all built in $((SECONDS - total_start)) s (processor $total_cpu s), $(du -sh "$prefix" | cut -f1) in $prefix"
