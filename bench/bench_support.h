@@ -83,6 +83,37 @@ bool writeBenchPng(const std::string& path, int width, int height, Colour colour
   return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
 
+// Writes the picture as an indexed PNG (a palette of at most 256 colours, alpha in it), as
+// pixel-art sheets are often kept; false when it has more colours.
+template <typename Colour>
+bool writeBenchIndexedPng(const std::string& path, int width, int height, Colour colour) {
+  std::vector<std::uint32_t> palette;
+  std::vector<std::uint8_t> indices(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = colour(x, y);
+      size_t index = 0;
+      while (index < palette.size() && palette[index] != pixel) ++index;
+      if (index == palette.size()) {
+        if (palette.size() == 256) return false;
+        palette.push_back(pixel);
+      }
+      indices[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(index);
+    }
+  }
+  std::vector<std::uint8_t> colourMap;
+  for (const std::uint32_t entry : palette) {
+    for (const int shift : {16, 8, 0, 24}) colourMap.push_back(static_cast<std::uint8_t>(entry >> shift));
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(palette.size());
+  return png_image_write_to_file(&image, path.c_str(), 0, indices.data(), 0, colourMap.data()) != 0;
+}
+
 // Input as a user gives it, frame by frame.
 inline void runFrames(int count) {
   for (int i = 0; i < count; ++i) loopPass();

@@ -2,7 +2,9 @@
 // transparent ground) to GIF, animated WebP and animated PNG with
 // `kavrin --export`, beside ImageMagick's convert, libwebp's img2webp and
 // apngasm making the same files from the same frames (written by the export as
-// PNG frames), in the same run.
+// PNG frames, indexed), in the same run. The WebP is also made from the sheet
+// kept as an indexed PNG, as the frames the others read are: its decoding is
+// then the same work as theirs.
 // Figures are medians of five runs of each program, its start included: the
 // processor time it used (user + system, which a busy shared machine does not
 // inflate) and the wall time. ImageMagick runs on one thread
@@ -93,9 +95,10 @@ void printTiming(const std::string& prefix, const Timing& timing, double size) {
   printFigure((prefix + ".size").c_str(), size, "bytes");
 }
 
-// The figures of command and of what it wrote, beside ours, with the ratios.
-void compare(const char* name, const char* tool, const std::string& command, const std::string& output,
-             const Timing& ours, double ourSize) {
+// The figures of command and of what it wrote, beside ours, with the ratios;
+// returns command's timing.
+Timing compare(const char* name, const char* tool, const std::string& command, const std::string& output,
+               const Timing& ours, double ourSize) {
   const Timing theirs = medianOfRuns(command);
   const double size = fileSize(output);
   printTiming(std::string("export.") + name + "." + tool, theirs, size);
@@ -103,6 +106,7 @@ void compare(const char* name, const char* tool, const std::string& command, con
   printFigure((ratio + ".cpu").c_str(), ours.cpu / theirs.cpu, "x");
   printFigure((ratio + ".wall").c_str(), ours.wall / theirs.wall, "x");
   printFigure((ratio + ".size").c_str(), ourSize / size, "x");
+  return theirs;
 }
 
 }  // namespace
@@ -113,6 +117,7 @@ int main() {
   const std::string dir = pattern;
   const std::string sheet = dir + "/sheet.png";
   if (!writeBenchPng(sheet, kCell * kCols, kCell * kRows, sheetPixel)) return 1;
+  if (!writeBenchIndexedPng(dir + "/indexed.png", kCell * kCols, kCell * kRows, sheetPixel)) return 1;
   std::string order;
   for (int i = 1; i <= kEntries; ++i) order += (i > 1 ? "," : "") + std::to_string(i);
   const std::string kavrin = kavrinPath();
@@ -130,6 +135,9 @@ int main() {
   const Timing webpTime = medianOfRuns(exportCommand + "kavrin.webp" + source);
   const double webpSize = fileSize(dir + "/kavrin.webp");
   printTiming("export.webp", webpTime, webpSize);
+  const std::string indexedSource = " indexed.png" + source.substr(source.find(" --grid"));
+  const Timing indexedWebpTime = medianOfRuns(exportCommand + "kavrin-indexed.webp" + indexedSource);
+  printTiming("export.webp.indexed_sheet", indexedWebpTime, fileSize(dir + "/kavrin-indexed.webp"));
   const Timing apngTime = medianOfRuns(exportCommand + "kavrin.apng" + source);
   const double apngSize = fileSize(dir + "/kavrin.apng");
   printTiming("export.apng", apngTime, apngSize);
@@ -144,9 +152,11 @@ int main() {
                  "export bench: ImageMagick's convert is not installed (package imagemagick); no GIF comparison\n");
   }
   if (access("/usr/bin/img2webp", X_OK) == 0) {
-    compare("webp", "img2webp",
-            "/usr/bin/img2webp -loop 0 -lossless -d 500 " + frames + " -o " + dir + "/img2webp.webp > /dev/null 2>&1",
-            dir + "/img2webp.webp", webpTime, webpSize);
+    const Timing img2webp =
+        compare("webp", "img2webp",
+                "/usr/bin/img2webp -loop 0 -lossless -d 500 " + frames + " -o " + dir + "/img2webp.webp > /dev/null 2>&1",
+                dir + "/img2webp.webp", webpTime, webpSize);
+    printFigure("export.webp.indexed_sheet.vs_img2webp.cpu", indexedWebpTime.cpu / img2webp.cpu, "x");
   } else {
     std::fprintf(stderr, "export bench: img2webp is not installed (package webp); no WebP comparison\n");
   }
