@@ -373,7 +373,7 @@
   // --- exports: the animation that plays, written by the running program ----------------------
   // In a folder of their own, so that no export meets the sheet or the list, whatever their names.
   const exportFolder = '/exports';
-  const exportSuffixes = { gif: '.gif', webp: '.webp', png: '.strip.png', json: '.json' };
+  const exportSuffixes = { gif: '.gif', webp: '.webp', apng: '.apng', png: '.strip.png', json: '.json' };
   const playedSheet = () => Module.UTF8ToString(Module.ccall('kavrinPlayedSheet', 'number', [], []));
   function exportPlayed(format) {
     const name = playedSheet();

@@ -146,21 +146,22 @@ done
 grep -qx 'screen 1 sheet sheet.png' "$work/web/drop.txt" 2>/dev/null || fail "a dropped sheet did not reach the confirm screen"
 
 # The page's downloads against the command line's export of the setup it played.
-# The page exports what it plays: the loop switch is off (play state 0), so it plays once, at the
-# slider's starting speed.
+# The page exports what it plays: looping (play state 3) at the slider's starting speed, its first
+# entry held x2, forward and back.
 if [ -f "$work/web/export-setup.txt" ]; then
-  read -r grid order cell offset gap play <"$work/web/export-setup.txt"
-  [ "$grid $order $cell $offset $gap $play" = "4x2 3,1,8 63x64 2,0 0,0 0" ] ||
-    fail "the page played $grid $order (cells $cell, offset $offset, gap $gap, play state $play), not 4x2 3,1,8 of 63x64 after 2,0, 0"
+  read -r grid order cell offset gap play pingpong <"$work/web/export-setup.txt"
+  [ "$grid $order $cell $offset $gap $play $pingpong" = "4x2 3:2,1,8 63x64 2,0 0,0 3 1" ] ||
+    fail "the page played $grid $order (cells $cell, offset $offset, gap $gap, play state $play, ping-pong $pingpong), not 4x2 3:2,1,8 of 63x64 after 2,0, 3, 1"
   mkdir -p "$work/linux-export"
   cp docs/sample-sheet.png "$work/linux-export/strip.png"
-  for out in animation.gif animation.webp strip-export.png atlas.json; do
+  for out in animation.gif animation.webp animation.apng strip-export.png atlas.json; do
     (cd "$work/linux-export" && timeout -k 5 120 "$linux_kavrin" --export "$out" strip.png --grid "$grid" --cell "$cell" \
-      --offset "$offset" --gap "$gap" --order "$order" --once) ||
+      --offset "$offset" --gap "$gap" --order "$order" --pingpong) ||
       fail "LINUX_KAVRIN --export $out"
   done
   cmp "$work/web/export/strip.gif" "$work/linux-export/animation.gif" || fail "the page's GIF differs"
   cmp "$work/web/export/strip.webp" "$work/linux-export/animation.webp" || fail "the page's WebP differs"
+  cmp "$work/web/export/strip.apng" "$work/linux-export/animation.apng" || fail "the page's APNG differs"
   cmp "$work/web/export/strip.strip.png" "$work/linux-export/strip-export.png" || fail "the page's PNG strip differs"
   mkdir -p "$work/web/atlas"
   python3 -m zipfile -e "$work/web/export/strip-atlas.zip" "$work/web/atlas" || fail "the page's atlas zip does not open"

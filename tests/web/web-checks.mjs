@@ -172,6 +172,33 @@ async function checkDrop(file) {
   if ((await programState(page)).screen !== 1) fail('a dropped text file moved the program off its screen');
 }
 
+// Waits until the page has drawn count more frames: the program runs its frames in the page's
+// animation frames, so by then it has taken what came before. A press and its release inside
+// one frame would be a click it never sees, which a fixed wait alone allows on a busy machine.
+// A page behind others draws nothing: the callers bring theirs to the front.
+async function framesPass(page, count = 2) {
+  let timer = null;
+  const limit = new Promise((resolve) => {
+    timer = setTimeout(() => resolve(false), kStepSeconds * 1000);
+  });
+  const drawn = page.evaluate(
+    (n) =>
+      new Promise((resolve) => {
+        const next = (left) => (left === 0 ? resolve(true) : requestAnimationFrame(() => next(left - 1)));
+        next(n);
+      }),
+    count,
+  );
+  const passed = await Promise.race([drawn, limit]);
+  clearTimeout(timer);
+  if (!passed) throw new Error(`the page drew no frame in ${kStepSeconds} s`);
+}
+
+// At least the time given and two of the page's frames.
+async function settle(page, time) {
+  await Promise.all([seconds(time), framesPass(page)]);
+}
+
 // Clicks at a point of the 640 x 480 surface, wherever the page has put the canvas. The page
 // comes to the front first: a page behind others gets no frames.
 async function clickSurface(page, x, y) {
@@ -181,17 +208,17 @@ async function clickSurface(page, x, y) {
   const px = box.x + (x + 0.5) * scale;
   const py = box.y + (y + 0.5) * scale;
   await page.mouse.move(px, py);
-  await seconds(0.1);
+  await settle(page, 0.1);
   await page.mouse.down();
-  await seconds(0.15);
+  await settle(page, 0.15);
   await page.mouse.up();
-  await seconds(0.15);
+  await settle(page, 0.15);
 }
 async function typeKey(page, key) {
   await page.keyboard.down(key);
-  await seconds(0.1);
+  await settle(page, 0.1);
   await page.keyboard.up(key);
-  await seconds(0.1);
+  await settle(page, 0.1);
 }
 
 // What the browser shows of the canvas, compared in the browser with PNG reference (the Linux
@@ -258,7 +285,13 @@ async function checkRatios(page, reference) {
     }, 10).catch((error) => fail(error.message));
     await checkShown(page, reference, `the confirm screen at device pixel ratio ${ratio}`, scale);
   }
+  // Back to the size the clicks that follow are made at, once the page has placed the canvas
+  // there (1 x): a click placed by the box of the size before lands off the canvas.
   await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+  await until('the canvas placed at 800 x 600', async () => {
+    const box = await (await page.$('#canvas')).boundingBox();
+    return Math.abs(box.width - 640) < 0.01;
+  });
 }
 
 async function checkExport(file, shots) {
@@ -291,21 +324,32 @@ async function checkExport(file, shots) {
   await until('the order screen', async () => (await programState(page)).screen === 3);
   for (let turn = 0; turn < 3; ++turn) {
     await page.mouse.wheel({ deltaY: -100 });
-    await seconds(0.1);
+    await settle(page, 0.1);
   }
   for (const [x, y] of [[192, 208], [64, 208], [256, 272], [60, 395]]) await clickSurface(page, x, y);
   const state = await until('the playback screen', async () => {
     const s = await programState(page);
     return s.screen === 4 ? s : null;
   });
-  await seconds(0.3);
+  await settle(page, 0.3);
   const zoom = (await programState(page)).zoom;
   if (zoom !== 1) fail(`wheel turns on the order screen zoomed the playback screen to ${zoom}`);
   await checkShown(page, path.join(shots, 'playback.png'), 'the playback screen');
+  // Looping (the loop switch, then 再生), paused, the first entry held twice as long (Home, then
+  // Up), and the order played forward and back (P): the exports carry all of it.
+  await clickSurface(page, 480, 277);
+  await clickSurface(page, 403, 405);
+  await until('the loop to play', async () => (await programState(page)).playState === 3);
+  for (const key of ['Space', 'Home', 'ArrowUp', 'KeyP']) await typeKey(page, key);
+  const timed = await until('the first entry held x2 and ping-pong', async () => {
+    const s = await programState(page);
+    return s.holds[0] === 2 && s.pingPong === 1 ? s : null;
+  });
+  const order = timed.sequence.slice(0, timed.sequenceCount).map((cell, i) => (timed.holds[i] > 1 ? `${cell}:${timed.holds[i]}` : cell));
   fs.writeFileSync(path.join(out, 'export-setup.txt'),
-    `${state.cols}x${state.rows} ${state.sequence.slice(0, state.sequenceCount).join(',')} ` +
-    `${state.cellWidth}x${state.cellHeight} ${state.offsetX},${state.offsetY} ${state.gapX},${state.gapY} ${state.playState}\n`);
-  for (const format of ['gif', 'webp', 'png', 'json']) {
+    `${timed.cols}x${timed.rows} ${order.join(',')} ` +
+    `${timed.cellWidth}x${timed.cellHeight} ${timed.offsetX},${timed.offsetY} ${timed.gapX},${timed.gapY} ${timed.playState} ${timed.pingPong}\n`);
+  for (const format of ['gif', 'webp', 'apng', 'png', 'json']) {
     const button = `#controls button.export[data-format="${format}"]`;
     await until(`the ${format} button to be live`, () => page.$eval(button, (b) => !b.disabled));
     const before = new Set(fs.readdirSync(downloads));
@@ -323,7 +367,7 @@ async function checkExport(file, shots) {
   await until('the held key to count', async () => (await programState(page)).keyCounters['30'] > 0, 10);
   await page.focus('#download-list');
   await page.keyboard.up('KeyA');
-  await seconds(0.3);
+  await settle(page, 0.3);
   const held = (await programState(page)).keyCounters['30'];
   if (held) fail(`a key let go while a page button had the focus still counts as held (${held} frames)`);
 }
@@ -348,7 +392,13 @@ async function checkNames() {
 // One save through the screens of a page on the playback screen: 保存, the comment, Enter.
 async function saveWithComment(page, comment) {
   await clickSurface(page, 160, 405);
-  await until('the comment screen', async () => (await programState(page)).screen === 6);
+  // Typing reaches the comment once its input is made, a frame after the screen opens, and the
+  // window takes text, at the start of the frame after that.
+  await until('the comment input', async () => {
+    const s = await programState(page);
+    return s.screen === 6 && s.commentStep === 1;
+  });
+  await framesPass(page);
   await page.keyboard.type(comment);
   await typeKey(page, 'Enter');
   await until(`the save of ${comment}`, () => page.evaluate((c) => {
@@ -409,7 +459,7 @@ async function checkTabs(file) {
   await first.bringToFront();
   await saveWithComment(first, 'a11');
   await third.bringToFront();
-  await seconds(0.3);
+  await settle(third, 0.3);
   await clickSurface(third, 320, 417);
   const shown = await until('the load screen', async () => {
     const s = await programState(third);
