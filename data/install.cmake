@@ -4,6 +4,7 @@
 set(KAVRIN_APP_ID "org.example.kavrin" CACHE STRING "The AppStream component id (reverse DNS of the homepage)")
 
 install(TARGETS kavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kavrin-screens RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kavrin)
 install(FILES data/kavrin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/kavrin-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME kavrin.xml)
 install(FILES data/kavrin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -20,55 +20,12 @@ int kitSetAlwaysRun(int run) {
   return 0;
 }
 
-int kitStart() {
-  KitState& k = kitState();
-  if (k.started) return -1;
-  k.backBuffer.assign(kSurfaceWidth * kSurfaceHeight, 0);
-  k.input = KitInput{};
-  // Like a new SDL window, the kit takes drops until told otherwise, so a file
-  // dropped while the program starts is not lost.
-  k.input.dropsAccepted = true;
-  k.transparentColor = 0;
-  k.blendMode = KitBlendNone;
-  k.blendParam = 0;
-  if (fontsStart() != 0) return -1;
-  int result = k.headless ? headlessBackendStart() : windowBackendStart();
-  if (result != 0) {
-    fontsEnd();
-    return -1;
-  }
-  k.started = true;
-  return 0;
-}
-
-int kitEnd() {
-  KitState& k = kitState();
-  if (!k.started) return -1;
-  textInputReleaseAll();
-  graphicsEnd();
-  fontsEnd();
-  if (k.headless) {
-    headlessBackendEnd();
-  } else {
-    windowBackendEnd();
-  }
-  k.started = false;
-  std::vector<std::uint32_t>().swap(k.backBuffer);
-  k.input = KitInput{};
-  return 0;
-}
-
-int kitProcessMessages() {
-  KitState& k = kitState();
-  if (!k.started) return -1;
-  return k.headless ? headlessBackendProcessMessages() : windowBackendProcessMessages();
-}
-
+// The backend's, through the state: the list file waits for its lock with
+// this, and a program that never starts the kit links no backend.
 int kitAnswerWhileWaiting() {
   KitState& k = kitState();
   if (!k.started) return 0;
-  const bool ended = k.headless ? headlessBackendAnswerWhileWaiting() : windowBackendAnswerWhileWaiting();
-  return ended ? -1 : 0;
+  return k.answerWhileWaiting() ? -1 : 0;
 }
 
 int kitClearScreen() {
@@ -77,18 +34,6 @@ int kitClearScreen() {
   std::memset(k.backBuffer.data(), 0, k.backBuffer.size() * sizeof(std::uint32_t));
   k.drawnSincePresent = true;
   return 0;
-}
-
-int kitFlip() {
-  KitState& k = kitState();
-  if (!k.started) return -1;
-  return k.headless ? headlessBackendPresent() : windowBackendPresent();
-}
-
-int kitTicksOwed() {
-  KitState& k = kitState();
-  if (!k.started) return 0;
-  return k.headless ? 1 : windowBackendTicksOwed();
 }
 
 int kitGetKeyState(char state[256]) {

@@ -37,6 +37,8 @@ struct KitState {
   // Where the active text input was last drawn, for the input method's window.
   int textInputX = 0;
   int textInputY = 0;
+  // The started backend's kitAnswerWhileWaiting work.
+  bool (*answerWhileWaiting)() = nullptr;
 };
 
 KitState& kitState();

@@ -20,6 +20,9 @@ bool chooseDesktopVideoDriver() {
   // is that display's, and other systems' libraries say nothing.
   if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (!x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  // Wayland matches the window to the desktop entry by its app id, which SDL
+  // takes from this variable before the program's own name (kavrin-screens).
+  if (wayland) SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "kavrin", 0);
   return true;
 }
 

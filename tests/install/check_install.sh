@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 share=$prefix/share
-for file in bin/kavrin share/applications/kavrin.desktop share/mime/packages/kavrin.xml \
+for file in bin/kavrin libexec/kavrin/kavrin-screens share/applications/kavrin.desktop share/mime/packages/kavrin.xml \
   share/icons/hicolor/scalable/apps/kavrin.svg share/metainfo/kavrin.metainfo.xml share/man/man1/kavrin.1 share/doc/kavrin/copyright; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -23,6 +23,18 @@ if version=$(env -u LANGUAGE LANG=C LC_ALL=C "$prefix/bin/kavrin" --version); th
 else
   fail "--version exited $?"
 fi
+
+# The screens run in the installed kavrin-screens, which kavrin starts: a replay's state dump.
+printf 'state\n' >"$prefix/state.replay"
+if state=$(cd "$prefix" && env -u LANGUAGE LANG=C LC_ALL=C "$prefix/bin/kavrin" --replay state.replay); then
+  [[ $state == '{"frame":0,'* ]] || fail "the installed program's replay printed: ${state:0:80}"
+else
+  fail "the installed program's replay exited $?"
+fi
+# kavrin itself, which exports, guesses and answers --help and --version, loads none of the
+# window's libraries: they would take most of an export's time to load.
+window_libraries=$(readelf -d "$prefix/bin/kavrin" | grep -iE 'NEEDED.*(SDL|freetype|harfbuzz|fontconfig|X11)' || true)
+[ -z "$window_libraries" ] || fail "bin/kavrin links the window's libraries: $window_libraries"
 
 desktop-file-validate "$share/applications/kavrin.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$share/metainfo/kavrin.metainfo.xml" >/dev/null ||

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -65,10 +66,17 @@ UnprivilegedRun::UnprivilegedRun() : stage(geteuid() == 0 ? fs::path("/tmp") : f
   if (!asNobody) return;
   fs::permissions(stage.path, kOpenToAll);
   fs::permissions(work, kOpenToAll);
+  // The program, and beside it the screens' program it starts where there is one.
+  std::vector<fs::path> libraries;
+  for (const fs::path& program : {fs::path(binary), fs::path(binary).parent_path() / "kavrin-screens"}) {
+    if (!fs::exists(program)) continue;
+    fs::copy_file(program, stage.path / program.filename());
+    fs::permissions(stage.path / program.filename(), kOpenToAll);
+    for (const fs::path& library : buildLibraries(program.string())) {
+      if (std::find(libraries.begin(), libraries.end(), library) == libraries.end()) libraries.push_back(library);
+    }
+  }
   const fs::path copy = stage.path / fs::path(binary).filename();
-  fs::copy_file(binary, copy);
-  fs::permissions(copy, kOpenToAll);
-  const std::vector<fs::path> libraries = buildLibraries(binary);
   if (!libraries.empty()) {
     const fs::path folder = stage.path / "lib";
     fs::create_directory(folder);
