@@ -10,7 +10,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
   libpng-dev libjpeg-dev zlib1g-dev nlohmann-json3-dev libfontconfig-dev libx11-dev fonts-ipafont-gothic
-  libgif-dev libwebp-dev dpkg-dev file)
+  libgif-dev libwebp-dev libdeflate-dev dpkg-dev file)
 if [ "${1:-build}" = test ]; then
   packages+=(libgtest-dev xvfb xdotool x11-apps x11-utils python3 python3-gi gir1.2-gtk-3.0
     openbox desktop-file-utils appstream groff man-db shared-mime-info fonts-vlgothic chromium nodejs

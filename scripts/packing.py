@@ -17,6 +17,7 @@ LIBRARY_LICENCES = [
     ("libjpeg-turbo.txt", "libjpeg62-turbo"),
     ("giflib.txt", "libgif7"),
     ("libwebp.txt", "libwebp7"),
+    ("libdeflate.txt", "libdeflate0"),
 ]
 FONT_LICENCE = ("IPAGothic.txt", "fonts-ipafont-gothic")
 # 1 January 2000: the zip says nothing of when it was made.

@@ -21,7 +21,7 @@ say() { echo "web-deps: $*" >&3; }
 
 # The runtime package of each library the Linux build loads; its source package and version
 # are the ones built for the web.
-linux_libraries=(zlib1g libpng16-16 libjpeg62-turbo libgif7 libwebp7 libfreetype6
+linux_libraries=(zlib1g libpng16-16 libjpeg62-turbo libgif7 libwebp7 libdeflate0 libfreetype6
   libsdl2-2.0-0 libsdl2-ttf-2.0-0)
 toolchain_packages=(emscripten clang-14 lld-14 llvm-14 binaryen)
 
@@ -121,6 +121,13 @@ build_giflib() {
   install -D -m644 "$work/src/giflib/gif_lib.h" "$prefix/include/gif_lib.h"
 }
 
+build_libdeflate() {
+  # libdeflate builds with a plain Makefile: only its static library is made.
+  make -C "$work/src/libdeflate" -j$jobs libdeflate.a CC=emcc AR=emar
+  install -D -m644 "$work/src/libdeflate/libdeflate.a" "$prefix/lib/libdeflate.a"
+  install -D -m644 "$work/src/libdeflate/libdeflate.h" "$prefix/include/libdeflate.h"
+}
+
 build_libwebp() {
   # The C paths (the SSE2 ones would need WebAssembly's SIMD), and no threads: the page has
   # none.
@@ -173,7 +180,7 @@ done <<<"$manifest"
 # the processors busy).
 timed zlib build_zlib
 side_by_side=()
-for package in libpng1.6 libjpeg-turbo giflib libwebp freetype libsdl2; do
+for package in libpng1.6 libjpeg-turbo giflib libdeflate libwebp freetype libsdl2; do
   timed "$package" "build_$package" &
   side_by_side+=($!)
 done

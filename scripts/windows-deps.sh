@@ -21,7 +21,7 @@ say() { echo "windows-deps: $*" >&3; }
 
 # The runtime package of each library the Linux build loads; its source package and version
 # are the ones built for Windows.
-linux_libraries=(zlib1g libpng16-16 libjpeg62-turbo libgif7 libwebp7 libfreetype6
+linux_libraries=(zlib1g libpng16-16 libjpeg62-turbo libgif7 libwebp7 libdeflate0 libfreetype6
   libsdl2-2.0-0 libsdl2-ttf-2.0-0)
 toolchain_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix-runtime
   mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 nasm)
@@ -119,6 +119,18 @@ build_giflib() {
   install -D -m644 "$work/src/giflib/gif_lib.h" "$prefix/include/gif_lib.h"
 }
 
+build_libdeflate() {
+  # libdeflate builds with a plain Makefile, which names its static library for Windows
+  # libdeflatestatic.lib: only that library is made, installed as libdeflate.a.
+  make -C "$work/src/libdeflate" -j$jobs libdeflatestatic.lib CC=$host-gcc-posix AR=$host-ar
+  install -D -m644 "$work/src/libdeflate/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+  install -D -m644 "$work/src/libdeflate/libdeflate.h" "$prefix/include/libdeflate.h"
+  mkdir -p "$prefix/lib/pkgconfig"
+  printf 'Name: libdeflate\nDescription: DEFLATE compression\nVersion: %s\nLibs: -L%s/lib -ldeflate\nCflags: -I%s/include\n' \
+    "$(sed -n 's/^built libdeflate \([0-9.]*\).*/\1/p' "$prefix/versions.txt")" "$prefix" "$prefix" \
+    >"$prefix/lib/pkgconfig/libdeflate.pc"
+}
+
 build_libwebp() {
   local tool off=()
   for tool in ANIM_UTILS CWEBP DWEBP GIF2WEBP IMG2WEBP VWEBP WEBPINFO WEBPMUX EXTRAS; do
@@ -180,7 +192,7 @@ done <<<"$manifest"
 # (a CMake configure runs one check at a time: side by side they keep the processors busy).
 timed zlib build_zlib
 side_by_side=()
-for package in libpng1.6 libjpeg-turbo giflib libwebp freetype libsdl2 googletest; do
+for package in libpng1.6 libjpeg-turbo giflib libdeflate libwebp freetype libsdl2 googletest; do
   timed "$package" "build_$package" &
   side_by_side+=($!)
 done

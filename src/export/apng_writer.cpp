@@ -1,9 +1,12 @@
-// Animated PNG. libpng writes no animation, so the chunks are written here and
-// zlib deflates the rows and sums the chunks. The first frame is the PNG's own
+// Animated PNG. libpng writes no animation, so the chunks are written here, and
+// libdeflate deflates the rows and sums the chunks: its strongest level, which
+// searches for the shortest stream, gives pixel art's frames some 8% fewer
+// bytes than zlib's strongest, in about five times its time, still a small
+// part of what apngasm takes (bench/export). The first frame is the PNG's own
 // image, for viewers that show no animation; every frame is whole, replaces
 // what was shown (blend "source", so a transparent pixel never shows the frame
 // before) and is left in place, and lasts its 60 Hz ticks exactly (ticks/60 s).
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +23,7 @@ constexpr int kLargestSide = 16384;
 constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kDisposeNone = 0;
 constexpr std::uint8_t kBlendSource = 0;
-constexpr int kCompressionLevel = 9;
-constexpr int kWindowBits = 15;
-constexpr int kMemoryLevel = 9;
+constexpr int kCompressionLevel = 12;
 constexpr int kBitDepth = 8;
 
 void put32(std::uint8_t* at, std::uint32_t value) {
@@ -45,12 +46,11 @@ void writeChunk(std::FILE* file, const char* type, const std::uint8_t* head, siz
   std::uint8_t start[8];
   put32(start, static_cast<std::uint32_t>(headSize + dataSize));
   std::memcpy(start + 4, type, 4);
-  // zlib takes a null buffer as a request for the starting sum.
-  uLong sum = crc32(0L, start + 4, 4);
-  if (headSize) sum = crc32(sum, head, static_cast<uInt>(headSize));
-  if (dataSize) sum = crc32(sum, data, static_cast<uInt>(dataSize));
+  std::uint32_t sum = libdeflate_crc32(0, start + 4, 4);
+  if (headSize) sum = libdeflate_crc32(sum, head, headSize);
+  if (dataSize) sum = libdeflate_crc32(sum, data, dataSize);
   std::uint8_t end[4];
-  put32(end, static_cast<std::uint32_t>(sum));
+  put32(end, sum);
   std::fwrite(start, 1, sizeof start, file);
   if (headSize) std::fwrite(head, 1, headSize, file);
   if (dataSize) std::fwrite(data, 1, dataSize, file);
@@ -63,8 +63,7 @@ void writeChunk(std::FILE* file, const char* type, const std::uint8_t* head, siz
 struct ApngEncoder {
   PngPixelLayout layout;
   PngColourTable table;
-  z_stream stream;
-  bool streamOpen;
+  libdeflate_compressor* compressor;
   std::uint8_t* filtered;  // height x (1 + rowBytes)
   std::uint8_t* row;
   std::uint8_t* above;
@@ -77,7 +76,7 @@ struct ApngEncoder {
 };
 
 void releaseEncoder(ApngEncoder* encoder) {
-  if (encoder->streamOpen) deflateEnd(&encoder->stream);
+  if (encoder->compressor) libdeflate_free_compressor(encoder->compressor);
   std::free(encoder->filtered);
   std::free(encoder->row);
   std::free(encoder->above);
@@ -95,11 +94,8 @@ Status openEncoder(const ExportFrames& frames, ApngEncoder& encoder) {
   encoder.row = static_cast<std::uint8_t*>(std::malloc(rowBytes));
   encoder.above = static_cast<std::uint8_t*>(std::malloc(rowBytes));
   if (!encoder.filtered || !encoder.row || !encoder.above) return noMemory();
-  if (deflateInit2(&encoder.stream, kCompressionLevel, Z_DEFLATED, kWindowBits, kMemoryLevel,
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
-    return noMemory();
-  }
-  encoder.streamOpen = true;
+  encoder.compressor = libdeflate_alloc_compressor(kCompressionLevel);
+  if (!encoder.compressor) return noMemory();
   return Status::success();
 }
 
@@ -126,20 +122,15 @@ Status deflatePicture(const ExportFrames& frames, int picture, ApngEncoder& enco
     encoder.above = encoder.row;
     encoder.row = done;
   }
-  z_stream& stream = encoder.stream;
-  const size_t bound = deflateBound(&stream, static_cast<uLong>(encoder.filteredSize));
+  const size_t bound = libdeflate_zlib_compress_bound(encoder.compressor, encoder.filteredSize);
   if (!makeRoom(encoder, bound)) return noMemory();
-  stream.next_in = encoder.filtered;
-  stream.avail_in = static_cast<uInt>(encoder.filteredSize);
-  stream.next_out = encoder.deflated + encoder.deflatedSize;
-  stream.avail_out = static_cast<uInt>(bound);
-  const int result = deflate(&stream, Z_FINISH);
-  if (result != Z_STREAM_END) return Status::failure(stream.msg ? stream.msg : "zlib could not deflate a frame");
+  // Within the bound the stream always fits.
+  const size_t size = libdeflate_zlib_compress(encoder.compressor, encoder.filtered, encoder.filteredSize,
+                                               encoder.deflated + encoder.deflatedSize, bound);
   encoder.pictureStart[picture] = encoder.deflatedSize;
-  encoder.pictureSize[picture] = stream.total_out;
+  encoder.pictureSize[picture] = size;
   encoder.pictureDone[picture] = true;
-  encoder.deflatedSize += stream.total_out;
-  deflateReset(&stream);
+  encoder.deflatedSize += size;
   return Status::success();
 }
 
