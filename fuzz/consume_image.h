@@ -12,5 +12,5 @@ inline void consumeImage(DecodedImage& image) {
   for (long long i = 0; i < static_cast<long long>(image.width) * image.height; ++i) sum += image.pixels[i];
   volatile std::uint32_t sink = sum;
   (void)sink;
-  std::free(image.pixels);
+  releasePixels(image.pixels, image.width, image.height);
 }

@@ -75,6 +75,9 @@ int addStore(const DecodedImage& image) {
 constexpr size_t kBlockFreedAside = 16u << 20;
 struct FreeingAside {
   std::thread thread;
+  std::uint32_t* pixels = nullptr;  // the block being freed, width x height
+  int width = 0;
+  int height = 0;
   ~FreeingAside() { finish(); }
   void finish() {
     if (thread.joinable()) thread.join();
@@ -85,13 +88,20 @@ FreeingAside freeingAside;
 void freePixels(std::uint32_t* pixels, int width, int height) {
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
   if (bytes < kBlockFreedAside) {
-    std::free(pixels);
+    releasePixels(pixels, width, height);
     return;
   }
   // One at a time; the block before was freed long ago. Where no thread can
   // be had, the frame frees the block itself.
   freeingAside.finish();
-  if (!startThread(freeingAside.thread, [](void* block) { std::free(block); }, pixels)) std::free(pixels);
+  freeingAside.pixels = pixels;
+  freeingAside.width = width;
+  freeingAside.height = height;
+  const auto freeBlock = [](void* aside) {
+    const FreeingAside& block = *static_cast<FreeingAside*>(aside);
+    releasePixels(block.pixels, block.width, block.height);
+  };
+  if (!startThread(freeingAside.thread, freeBlock, &freeingAside)) releasePixels(pixels, width, height);
 }
 
 void releaseStore(int index) {
@@ -148,7 +158,7 @@ inline void putPixel(std::uint32_t& target, std::uint32_t source, std::uint32_t 
 
 void graphicsEnd() {
   freeingAside.finish();
-  for (PixelStore& store : stores) std::free(store.pixels);
+  for (PixelStore& store : stores) releasePixels(store.pixels, store.width, store.height);
   std::vector<PixelStore>().swap(stores);
   std::vector<int>().swap(freeStores);
   std::vector<GraphicRecord>().swap(graphics);

@@ -9,7 +9,11 @@
 #include <malloc.h>
 #endif
 
-void kitAdviseHugePages(void* block, std::size_t bytes) {
+namespace {
+
+// Asks for the whole pages of a block to be backed by huge pages, where the
+// system has them; a hint only, and nothing at all where it has not.
+void adviseHugePages(void* block, std::size_t bytes) {
 #if defined(__linux__)
   // madvise takes whole pages: the advice starts at the block's first page boundary.
   const std::uintptr_t pageSize = 4096;
@@ -21,6 +25,19 @@ void kitAdviseHugePages(void* block, std::size_t bytes) {
   static_cast<void>(bytes);
 #endif
 }
+
+bool inLargeBlock(std::size_t pixelBytes) {
+#if defined(__linux__)
+  return pixelBytes >= kHugePageBytes;
+#else
+  static_cast<void>(pixelBytes);
+  return false;
+#endif
+}
+
+std::size_t wholeHugePages(std::size_t bytes) { return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1); }
+
+}  // namespace
 
 void* kitAllocateLargeBlock(std::size_t bytes) {
 #if defined(__linux__)
@@ -39,8 +56,22 @@ void* kitAllocateLargeBlock(std::size_t bytes) {
 #else
   void* block = std::aligned_alloc(kHugePageBytes, bytes);
 #endif
-  if (block) kitAdviseHugePages(block, bytes);
+  if (block) adviseHugePages(block, bytes);
   return block;
+}
+
+
+// A large block is mapped afresh, so it comes zeroed.
+void* kitAllocatePixelBlock(std::size_t bytes) {
+  return inLargeBlock(bytes) ? kitAllocateLargeBlock(wholeHugePages(bytes)) : std::calloc(bytes, 1);
+}
+
+void kitFreePixelBlock(void* block, std::size_t bytes) {
+  if (inLargeBlock(bytes)) {
+    kitFreeLargeBlock(block, wholeHugePages(bytes));
+  } else {
+    std::free(block);
+  }
 }
 
 void kitFreeLargeBlock(void* block, std::size_t bytes) {

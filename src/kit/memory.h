@@ -3,9 +3,6 @@
 
 #include <cstddef>
 
-// Asks for the whole pages of a block to be backed by huge pages, where the
-// system has them; a hint only, and nothing at all where it has not.
-void kitAdviseHugePages(void* block, std::size_t bytes);
 // The size of a huge page, the unit of the large blocks below.
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // A block of bytes (a whole number of huge pages) that starts on a huge
@@ -15,3 +12,11 @@ constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // so that freeing it gives its pages back at once, however the heap stands.
 void* kitAllocateLargeBlock(std::size_t bytes);
 void kitFreeLargeBlock(void* block, std::size_t bytes);
+// A zeroed block for an image's pixels, which its decoder writes whole; null
+// when out of memory. It is given back with kitFreePixelBlock alone, with the
+// same bytes. Where the system has huge pages, a block of a huge page or more
+// is a large block of whole huge pages: begun off a huge page's boundary, as
+// the heap places it, most of it took a fault per small page, which cost a
+// sheet's export more than inflating its pixels did.
+void* kitAllocatePixelBlock(std::size_t bytes);
+void kitFreePixelBlock(void* block, std::size_t bytes);

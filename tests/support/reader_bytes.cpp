@@ -23,7 +23,7 @@ Decoded decodeBytesWith(bool (*reader)(std::FILE*, DecodedImage&), const std::st
     result.width = image.width;
     result.height = image.height;
     result.pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
-    std::free(image.pixels);
+    releasePixels(image.pixels, image.width, image.height);
   } else {
     EXPECT_EQ(image.pixels, nullptr);
   }

@@ -292,7 +292,7 @@ TEST(DdsReader, DecodeImageFileReachesTheDdsReader) {
   EXPECT_EQ(image.width, 2);
   EXPECT_EQ(image.height, 2);
   EXPECT_EQ(image.pixels[3], kBlue);
-  std::free(image.pixels);
+  releasePixels(image.pixels, image.width, image.height);
 }
 
 TEST(DdsReader, RefusesBrokenOrUnsupportedFiles) {

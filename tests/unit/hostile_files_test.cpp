@@ -22,7 +22,7 @@ namespace {
 struct Loaded {
   DecodedImage image;
   bool ok = false;
-  ~Loaded() { std::free(image.pixels); }
+  ~Loaded() { releasePixels(image.pixels, image.width, image.height); }
 };
 
 void load(const std::string& bytes, Loaded& loaded) {

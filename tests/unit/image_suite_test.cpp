@@ -50,7 +50,7 @@ std::optional<Pixels> decode(const std::string& path) {
   pixels.width = image.width;
   pixels.height = image.height;
   pixels.argb.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
-  std::free(image.pixels);
+  releasePixels(image.pixels, image.width, image.height);
   return pixels;
 }
 

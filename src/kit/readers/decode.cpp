@@ -16,9 +16,11 @@ bool imageSizeAllowed(long long width, long long height) {
 std::uint32_t* allocatePixels(long long width, long long height) {
   if (!imageSizeAllowed(width, height)) return nullptr;
   const size_t bytes = static_cast<size_t>(width * height) * 4;
-  void* pixels = std::calloc(bytes, 1);
-  if (pixels && bytes >= kHugePageBytes) kitAdviseHugePages(pixels, bytes);
-  return static_cast<std::uint32_t*>(pixels);
+  return static_cast<std::uint32_t*>(kitAllocatePixelBlock(bytes));
+}
+
+void releasePixels(std::uint32_t* pixels, long long width, long long height) {
+  kitFreePixelBlock(pixels, static_cast<size_t>(width * height) * 4);
 }
 
 bool decodeImageFile(const char* path, DecodedImage& out) {

@@ -11,13 +11,15 @@
 constexpr int kMaxImageSide = 16384;
 constexpr long long kMaxImagePixels = 1LL << 28;
 
-// Pixels malloc'd, width * height.
+// Pixels from allocatePixels, width * height.
 using DecodedImage = KitDecodedImage;
 
 bool imageSizeAllowed(long long width, long long height);
 // Allocates the pixel block of an image of an allowed size, zeroed (transparent
 // black); null when refused or out of memory.
 std::uint32_t* allocatePixels(long long width, long long height);
+// Gives back a block from allocatePixels, with the same size.
+void releasePixels(std::uint32_t* pixels, long long width, long long height);
 
 // Each reader starts at the beginning of the file; false refuses it, with nothing allocated.
 bool readBmp(std::FILE* file, DecodedImage& out);

@@ -33,14 +33,14 @@ bool readArgb(std::FILE* file, DecodedImage& out) {
   if (depth == 8) {
     // B, G, R, A bytes are 0xAARRGGBB in memory already.
     if (std::fread(pixels, 4, static_cast<size_t>(width * height), file) != static_cast<size_t>(width * height)) {
-      std::free(pixels);
+      releasePixels(pixels, width, height);
       return false;
     }
   } else {
     std::vector<unsigned char> row(static_cast<size_t>(width) * 8);
     for (long long y = 0; y < height; ++y) {
       if (std::fread(row.data(), 1, row.size(), file) != row.size()) {
-        std::free(pixels);
+        releasePixels(pixels, width, height);
         return false;
       }
       std::uint32_t* target = pixels + y * width;

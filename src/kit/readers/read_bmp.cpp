@@ -331,7 +331,7 @@ bool readBmp(std::FILE* file, DecodedImage& out) {
   // Pixels a run-length stream skips stay as the allocator zeroed them.
   const bool ok = runLength ? decodeRle(file, bmp, pixels) : decodeRows(file, bmp, pixels);
   if (!ok) {
-    std::free(pixels);
+    releasePixels(pixels, bmp.width, bmp.height);
     return false;
   }
   out.pixels = pixels;

@@ -217,7 +217,7 @@ bool readDds(std::FILE* file, DecodedImage& out) {
   bool read = format.encoding == Encoding::Masked ? readMasked(file, format, width, height, pixels)
                                                   : readBlocks(file, format.encoding, width, height, pixels);
   if (!read) {
-    std::free(pixels);
+    releasePixels(pixels, width, height);
     return false;
   }
   out.pixels = pixels;

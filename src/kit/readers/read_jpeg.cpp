@@ -69,7 +69,9 @@ struct JpegJob {
   jpeg_decompress_struct info;
   JpegErrors errors;
   jpeg_progress_mgr progress;
-  std::uint32_t* pixels = nullptr;
+  std::uint32_t* pixels = nullptr;  // width x height
+  JDIMENSION width = 0;
+  JDIMENSION height = 0;
 };
 
 bool decode(std::FILE* file, JpegJob& job, DecodedImage& out) {
@@ -87,6 +89,8 @@ bool decode(std::FILE* file, JpegJob& job, DecodedImage& out) {
   if (job.info.output_components != 4 || !imageSizeAllowed(width, height)) return false;
   job.pixels = allocatePixels(width, height);
   if (!job.pixels) return false;
+  job.width = width;
+  job.height = height;
   while (job.info.output_scanline < height) {
     JSAMPROW row = reinterpret_cast<JSAMPROW>(job.pixels + static_cast<size_t>(job.info.output_scanline) * width);
     jpeg_read_scanlines(&job.info, &row, 1);
@@ -111,6 +115,6 @@ bool readJpeg(std::FILE* file, DecodedImage& out) {
   job.errors.manager.emit_message = jpegMessage;
   bool ok = decode(file, job, out);
   jpeg_destroy_decompress(&job.info);
-  std::free(job.pixels);
+  releasePixels(job.pixels, job.width, job.height);
   return ok;
 }

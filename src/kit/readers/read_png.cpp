@@ -21,7 +21,7 @@ struct PngJob {
   png_infop info = nullptr;
   std::FILE* file = nullptr;
   png_uint_32 width = 0;
-  png_uint_32 height = 0;  // 0 until the rows are read
+  png_uint_32 height = 0;  // 0 until the pixels are allocated, just before the rows are read
   bool rowsDone = false;
   std::uint32_t* pixels = nullptr;
   std::vector<png_bytep> rows;
@@ -102,12 +102,12 @@ bool decode(PngJob& job) {
 
   job.pixels = allocatePixels(width, height);
   if (!job.pixels) return false;
+  job.width = width;
+  job.height = height;
   job.rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) {
     job.rows[y] = reinterpret_cast<png_bytep>(job.pixels + static_cast<size_t>(y) * width);
   }
-  job.width = width;
-  job.height = height;
   png_read_image(job.png, job.rows.data());
   return true;
 }
@@ -126,7 +126,7 @@ bool readPng(std::FILE* file, DecodedImage& out) {
   const bool ok = job.info && decode(job);
   png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr);
   if (!ok) {
-    std::free(job.pixels);
+    releasePixels(job.pixels, job.width, job.height);
     return false;
   }
   out.pixels = job.pixels;

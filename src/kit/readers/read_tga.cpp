@@ -217,7 +217,7 @@ bool readTga(std::FILE* file, DecodedImage& out) {
   if (!pixels) return false;
   Placer placer{tga, pixels};
   if (!decodePixels(file, tga, placer)) {
-    std::free(pixels);
+    releasePixels(pixels, tga.width, tga.height);
     return false;
   }
   // Writers often leave the alpha of every pixel at zero: such an image is opaque.
