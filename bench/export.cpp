@@ -5,9 +5,12 @@
 // PNG frames, indexed), in the same run. The WebP is also made from the sheet
 // kept as an indexed PNG, as the frames the others read are: its decoding is
 // then the same work as theirs.
-// Figures are medians of five runs of each program, its start included: the
+// Figures are medians of nine runs of each program, its start included: the
 // processor time it used (user + system, which a busy shared machine does not
-// inflate) and the wall time. ImageMagick runs on one thread
+// inflate) and the wall time. Where another program makes the same file, the
+// two run by turns and a ratio is the median of each pair's: this machine's
+// processors change speed from one second to the next, by a third at times,
+// and the two runs of a pair see the same speed. ImageMagick runs on one thread
 // (MAGICK_THREAD_LIMIT=1): its threads only wait on each other on a busy machine.
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,7 +31,7 @@ constexpr int kCell = 128;
 constexpr int kCols = 12;
 constexpr int kRows = 9;
 constexpr int kEntries = kCols * kRows;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 // Cell n: a round figure with an outline and a highlight, moving and
 // changing its colour from cell to cell; 16 colours in all.
@@ -66,15 +69,15 @@ Timing runTimed(const std::string& command) {
   return timing;
 }
 
-Timing medianOfRuns(const std::string& command) {
+Timing medianOf(const std::vector<Timing>& runs) {
   std::vector<double> cpu, wall;
-  for (int i = 0; i < kRuns; ++i) {
-    const Timing timing = runTimed(command);
+  for (const Timing& timing : runs) {
     cpu.push_back(timing.cpu);
     wall.push_back(timing.wall);
   }
   return Timing{percentile(cpu, 0.5), percentile(wall, 0.5)};
 }
+
 
 double fileSize(const std::string& path) {
   struct stat info {};
@@ -95,18 +98,38 @@ void printTiming(const std::string& prefix, const Timing& timing, double size) {
   printFigure((prefix + ".size").c_str(), size, "bytes");
 }
 
-// The figures of command and of what it wrote, beside ours, with the ratios;
-// returns command's timing.
-Timing compare(const char* name, const char* tool, const std::string& command, const std::string& output,
-               const Timing& ours, double ourSize) {
-  const Timing theirs = medianOfRuns(command);
-  const double size = fileSize(output);
-  printTiming(std::string("export.") + name + "." + tool, theirs, size);
-  const std::string ratio = std::string("export.") + name + ".vs_" + tool;
-  printFigure((ratio + ".cpu").c_str(), ours.cpu / theirs.cpu, "x");
-  printFigure((ratio + ".wall").c_str(), ours.wall / theirs.wall, "x");
-  printFigure((ratio + ".size").c_str(), ourSize / size, "x");
-  return theirs;
+// One export of ours: the command that makes it and the file it writes.
+struct Made {
+  std::string command;
+  std::string output;
+};
+
+// Runs ours, and the tool's command where the tool is installed, by turns;
+// prints the figures of each and the ratios.
+void compare(const std::string& name, const Made& ours, const char* tool, const std::string& toolPath,
+             const char* package, const Made& theirs) {
+  const bool installed = access(toolPath.c_str(), X_OK) == 0;
+  std::vector<Timing> ourRuns, theirRuns;
+  std::vector<double> cpuRatios, wallRatios;
+  for (int i = 0; i < kRuns; ++i) {
+    ourRuns.push_back(runTimed(ours.command));
+    if (!installed) continue;
+    theirRuns.push_back(runTimed(theirs.command));
+    cpuRatios.push_back(ourRuns.back().cpu / theirRuns.back().cpu);
+    wallRatios.push_back(ourRuns.back().wall / theirRuns.back().wall);
+  }
+  const double ourSize = fileSize(ours.output);
+  printTiming("export." + name, medianOf(ourRuns), ourSize);
+  if (!installed) {
+    std::fprintf(stderr, "export bench: %s is not installed (package %s); no comparison for %s\n", tool, package,
+                 name.c_str());
+    return;
+  }
+  printTiming("export." + name + "." + tool, medianOf(theirRuns), fileSize(theirs.output));
+  const std::string ratio = "export." + name + ".vs_" + tool;
+  printFigure((ratio + ".cpu").c_str(), percentile(cpuRatios, 0.5), "x");
+  printFigure((ratio + ".wall").c_str(), percentile(wallRatios, 0.5), "x");
+  printFigure((ratio + ".size").c_str(), ourSize / fileSize(theirs.output), "x");
 }
 
 }  // namespace
@@ -129,43 +152,23 @@ int main() {
   runTimed(exportCommand + "frames/" + source);
   const std::string frames = dir + "/frames/frame_*.png";
 
-  const Timing gifTime = medianOfRuns(exportCommand + "kavrin.gif" + source);
-  const double gifSize = fileSize(dir + "/kavrin.gif");
-  printTiming("export.gif", gifTime, gifSize);
-  const Timing webpTime = medianOfRuns(exportCommand + "kavrin.webp" + source);
-  const double webpSize = fileSize(dir + "/kavrin.webp");
-  printTiming("export.webp", webpTime, webpSize);
+  const Made convert{"MAGICK_THREAD_LIMIT=1 /usr/bin/convert -delay 50 -loop 0 -dispose background " + frames +
+                         " " + dir + "/convert.gif",
+                     dir + "/convert.gif"};
+  compare("gif", {exportCommand + "kavrin.gif" + source, dir + "/kavrin.gif"}, "convert", "/usr/bin/convert",
+          "imagemagick", convert);
+  const Made img2webp{
+      "/usr/bin/img2webp -loop 0 -lossless -d 500 " + frames + " -o " + dir + "/img2webp.webp > /dev/null 2>&1",
+      dir + "/img2webp.webp"};
+  compare("webp", {exportCommand + "kavrin.webp" + source, dir + "/kavrin.webp"}, "img2webp", "/usr/bin/img2webp",
+          "webp", img2webp);
   const std::string indexedSource = " indexed.png" + source.substr(source.find(" --grid"));
-  const Timing indexedWebpTime = medianOfRuns(exportCommand + "kavrin-indexed.webp" + indexedSource);
-  printTiming("export.webp.indexed_sheet", indexedWebpTime, fileSize(dir + "/kavrin-indexed.webp"));
-  const Timing apngTime = medianOfRuns(exportCommand + "kavrin.apng" + source);
-  const double apngSize = fileSize(dir + "/kavrin.apng");
-  printTiming("export.apng", apngTime, apngSize);
-
-  if (access("/usr/bin/convert", X_OK) == 0) {
-    compare("gif", "convert",
-            "MAGICK_THREAD_LIMIT=1 /usr/bin/convert -delay 50 -loop 0 -dispose background " + frames + " " + dir +
-                "/convert.gif",
-            dir + "/convert.gif", gifTime, gifSize);
-  } else {
-    std::fprintf(stderr,
-                 "export bench: ImageMagick's convert is not installed (package imagemagick); no GIF comparison\n");
-  }
-  if (access("/usr/bin/img2webp", X_OK) == 0) {
-    const Timing img2webp =
-        compare("webp", "img2webp",
-                "/usr/bin/img2webp -loop 0 -lossless -d 500 " + frames + " -o " + dir + "/img2webp.webp > /dev/null 2>&1",
-                dir + "/img2webp.webp", webpTime, webpSize);
-    printFigure("export.webp.indexed_sheet.vs_img2webp.cpu", indexedWebpTime.cpu / img2webp.cpu, "x");
-  } else {
-    std::fprintf(stderr, "export bench: img2webp is not installed (package webp); no WebP comparison\n");
-  }
-  if (access("/usr/bin/apngasm", X_OK) == 0) {
-    compare("apng", "apngasm", "/usr/bin/apngasm " + dir + "/apngasm.png " + frames + " 30 60 > /dev/null 2>&1",
-            dir + "/apngasm.png", apngTime, apngSize);
-  } else {
-    std::fprintf(stderr, "export bench: apngasm is not installed (package apngasm); no APNG comparison\n");
-  }
+  compare("webp.indexed_sheet", {exportCommand + "kavrin-indexed.webp" + indexedSource, dir + "/kavrin-indexed.webp"},
+          "img2webp", "/usr/bin/img2webp", "webp", img2webp);
+  const Made apngasm{"/usr/bin/apngasm " + dir + "/apngasm.png " + frames + " 30 60 > /dev/null 2>&1",
+                     dir + "/apngasm.png"};
+  compare("apng", {exportCommand + "kavrin.apng" + source, dir + "/kavrin.apng"}, "apngasm", "/usr/bin/apngasm",
+          "apngasm", apngasm);
   std::filesystem::remove_all(dir);
   return 0;
 }

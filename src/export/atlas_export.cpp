@@ -26,7 +26,7 @@ AtlasAnimation atlasAnimationOf(const std::string& name, const Animation& animat
   const GridGeometry& grid = animation.grid;
   for (int i = 0; i < animation.length; ++i) {
     const int cell = animation.cells[i] - 1;
-    const CellRect rect = cellRect(grid, cell % grid.cols, cell / grid.cols);
+    const CellRect rect = cellRect(grid, cell);
     atlas.frames.push_back(AtlasRect{rect.x, rect.y, rect.width, rect.height});
   }
   atlas.holds.assign(animation.holds.begin(), animation.holds.begin() + animation.length);

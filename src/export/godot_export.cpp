@@ -67,7 +67,7 @@ GodotSpriteFrames describe(const std::string& texture, const std::vector<NamedAn
     for (int step = 0; step < stepCount(order); ++step) {
       const int entry = entryOfStep(order, step);
       const int cell = animation.cells[entry] - 1;
-      const CellRect rect = cellRect(grid, cell % grid.cols, cell / grid.cols);
+      const CellRect rect = cellRect(grid, cell);
       godot.frames.push_back(GodotFrame{rect.x, rect.y, rect.width, rect.height, animation.holds[entry]});
     }
     frames.animations.push_back(godot);

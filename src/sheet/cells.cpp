@@ -38,9 +38,7 @@ bool cutCells() {
   return true;
 }
 
-CellRect cellRectAt(int index) {
-  return cellRect(currentGrid(), index % app.cols, index / app.cols);
-}
+CellRect cellRectAt(int index) { return cellRect(currentGrid(), index); }
 
 int drawCell(int index, int x, int y, int transparent) {
   const CellRect rect = cellRectAt(index);

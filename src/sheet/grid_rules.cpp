@@ -42,7 +42,8 @@ bool isDefaultGeometry(const GridGeometry& grid, int sheetWidth, int sheetHeight
   return grid == defaultGeometry(grid.cols, grid.rows, sheetWidth, sheetHeight);
 }
 
-CellRect cellRect(const GridGeometry& grid, int c, int r) {
+CellRect cellRect(const GridGeometry& grid, int index) {
+  const int c = index % grid.cols, r = index / grid.cols;
   return {grid.offsetX + c * (grid.cellWidth + grid.gapX), grid.offsetY + r * (grid.cellHeight + grid.gapY),
           grid.cellWidth, grid.cellHeight};
 }

@@ -26,8 +26,8 @@ GridGeometry defaultGeometry(int cols, int rows, int sheetWidth, int sheetHeight
 // Whether the geometry is the one its counts give with no offset and no gap:
 // a cut the counts alone describe.
 bool isDefaultGeometry(const GridGeometry& grid, int sheetWidth, int sheetHeight);
-// Cell (c, r)'s rectangle on the sheet.
-CellRect cellRect(const GridGeometry& grid, int c, int r);
+// Cell index's rectangle on the sheet, the cells counted row by row from 0.
+CellRect cellRect(const GridGeometry& grid, int index);
 // Why a grid cannot cut a sheet; None when it can.
 enum class CutProblem {
   None,

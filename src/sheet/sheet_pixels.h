@@ -19,7 +19,7 @@ struct SheetPixels {
 
 // The first pixel of cell index (row by row) of grid; rows follow at the sheet's stride.
 inline const std::uint32_t* cellPixels(const SheetPixels& sheet, const GridGeometry& grid, int index) {
-  const CellRect rect = cellRect(grid, index % grid.cols, index / grid.cols);
+  const CellRect rect = cellRect(grid, index);
   return sheet.pixels + static_cast<std::size_t>(rect.y) * sheet.stride + rect.x;
 }
 

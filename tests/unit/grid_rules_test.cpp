@@ -16,10 +16,11 @@ GridGeometry grid(int cols, int rows, int w, int h, int ox = 0, int oy = 0, int 
 TEST(GridRules, CellRectanglesStepByCellAndGapFromTheOffset) {
   // A tileset of 32 x 32 tiles with a 1-pixel margin and 1-pixel gaps.
   const GridGeometry tiles = grid(8, 6, 32, 32, 1, 1, 1, 1);
-  const CellRect first = cellRect(tiles, 0, 0);
+  const CellRect first = cellRect(tiles, 0);
   EXPECT_EQ(first.x, 1);
   EXPECT_EQ(first.y, 1);
-  const CellRect last = cellRect(tiles, 7, 5);
+  // The last cell, 8 across and 6 down.
+  const CellRect last = cellRect(tiles, 47);
   EXPECT_EQ(last.x, 1 + 7 * 33);
   EXPECT_EQ(last.y, 1 + 5 * 33);
   EXPECT_EQ(last.width, 32);
