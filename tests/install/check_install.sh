@@ -31,6 +31,16 @@ if state=$(cd "$prefix" && env -u LANGUAGE LANG=C LC_ALL=C "$prefix/bin/kavrin" 
 else
   fail "the installed program's replay exited $?"
 fi
+# Without kavrin-screens, kavrin says what it could not start and exits 1; its other forms go on.
+mv "$prefix/libexec/kavrin/kavrin-screens" "$prefix/kavrin-screens.away"
+status=0
+error=$(cd "$prefix" && env -u LANGUAGE LANG=C LC_ALL=C "$prefix/bin/kavrin" --replay state.replay 2>&1 >/dev/null) ||
+  status=$?
+[ "$status" -eq 1 ] || fail "a replay without kavrin-screens exited $status"
+[[ $error == "kavrin: cannot start the screens (kavrin-screens): "*"libexec/kavrin/kavrin-screens: No such file or directory" ]] ||
+  fail "a replay without kavrin-screens said: $error"
+env LANG=C LC_ALL=C "$prefix/bin/kavrin" --version >/dev/null || fail "--version without kavrin-screens exited $?"
+mv "$prefix/kavrin-screens.away" "$prefix/libexec/kavrin/kavrin-screens"
 # kavrin itself, which exports, guesses and answers --help and --version, loads none of the
 # window's libraries: they would take most of an export's time to load.
 window_libraries=$(readelf -d "$prefix/bin/kavrin" | grep -iE 'NEEDED.*(SDL|freetype|harfbuzz|fontconfig|X11)' || true)
