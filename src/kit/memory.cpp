@@ -60,7 +60,6 @@ void* kitAllocateLargeBlock(std::size_t bytes) {
   return block;
 }
 
-
 // A large block is mapped afresh, so it comes zeroed.
 void* kitAllocatePixelBlock(std::size_t bytes) {
   return inLargeBlock(bytes) ? kitAllocateLargeBlock(wholeHugePages(bytes)) : std::calloc(bytes, 1);
