@@ -78,7 +78,6 @@ Timing medianOf(const std::vector<Timing>& runs) {
   return Timing{percentile(cpu, 0.5), percentile(wall, 0.5)};
 }
 
-
 double fileSize(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0.0;

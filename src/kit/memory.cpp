@@ -11,21 +11,6 @@
 
 namespace {
 
-// Asks for the whole pages of a block to be backed by huge pages, where the
-// system has them; a hint only, and nothing at all where it has not.
-void adviseHugePages(void* block, std::size_t bytes) {
-#if defined(__linux__)
-  // madvise takes whole pages: the advice starts at the block's first page boundary.
-  const std::uintptr_t pageSize = 4096;
-  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + pageSize - 1) & ~(pageSize - 1);
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + bytes;
-  if (start < end) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-  static_cast<void>(block);
-  static_cast<void>(bytes);
-#endif
-}
-
 bool inLargeBlock(std::size_t pixelBytes) {
 #if defined(__linux__)
   return pixelBytes >= kHugePageBytes;
@@ -51,12 +36,13 @@ void* kitAllocateLargeBlock(std::size_t bytes) {
   const std::uintptr_t tail = start + kHugePageBytes - aligned;
   if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
   void* block = reinterpret_cast<void*>(aligned);
+  // A hint only: where the system keeps no huge pages, small ones back the block.
+  madvise(block, bytes, MADV_HUGEPAGE);
 #elif defined(_WIN32)
   void* block = _aligned_malloc(bytes, kHugePageBytes);
 #else
   void* block = std::aligned_alloc(kHugePageBytes, bytes);
 #endif
-  if (block) adviseHugePages(block, bytes);
   return block;
 }
 
