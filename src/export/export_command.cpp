@@ -186,7 +186,7 @@ std::optional<std::uint32_t> keyedColour(const ExportSettings& settings) {
 Status describedAnimation(const ExportSettings& settings, const SheetPixels& sheet, bool once, Animation& animation) {
   Status result = Status::success();
   if (settings.setup) {
-    SavedAnimation saved;
+    SavedEntry saved;
     result = useSavedSetup(settings.setup, sheet, saved);
     animation = saved.animation;
   } else if (settings.guess) {

@@ -1,7 +1,5 @@
 #include "export/sheet_animations.h"
 
-#include <cstring>
-
 #include "kit/encoding.h"
 #include "kit/files.h"
 #include "ui/screen_texts.h"
@@ -18,10 +16,10 @@ void addAnimation(const std::string& name, Animation animation, const Animations
 }
 
 // Adds saved entry k, read before into saved.
-void addSavedSetup(int k, const SavedAnimation& saved, const AnimationsRequest& request, SetupNamer nameSetup,
+void addSavedSetup(int k, const SavedEntry& saved, const AnimationsRequest& request, SetupNamer nameSetup,
                    std::vector<NamedAnimation>& animations) {
   // Setups without a comment are saved with the screens' "No Comment".
-  const bool commented = std::strcmp(saved.comment, fixedTexts.noComment) != 0;
+  const bool commented = saved.comment != fixedTexts.noComment;
   const std::string comment = commented ? cp932ToUtf8(saved.comment) : std::string();
   addAnimation(nameSetup(k, comment, fileNameStem(request.sheet)), saved.animation, request, animations);
 }
@@ -34,8 +32,8 @@ Status addAllSetups(const AnimationsRequest& request, const SheetPixels& sheet, 
   if (const Status listed = countSavedSetups(count); !listed.ok()) return listed;
   int skipped = 0;
   for (int k = 1; k <= count; ++k) {
-    SavedAnimation saved;
-    if (readSavedAnimation(k, saved) != 0) {
+    SavedEntry saved;
+    if (!readSavedEntry(k, saved).ok()) {
       return Status::failure(std::string(kSetupListFileName) + ": entry " + std::to_string(k) + " is damaged");
     }
     if (saved.sheetWidth != sheet.width || saved.sheetHeight != sheet.height) {
@@ -61,7 +59,7 @@ Status collectAnimations(const AnimationsRequest& request, const SheetPixels& sh
                          std::vector<NamedAnimation>& animations, std::string& note) {
   if (request.allSetups) return addAllSetups(request, sheet, nameSetup, animations, note);
   if (request.setup) {
-    SavedAnimation saved;
+    SavedEntry saved;
     if (const Status used = useSavedSetup(request.setup, sheet, saved); !used.ok()) return used;
     addSavedSetup(request.setup, saved, request, nameSetup, animations);
     return Status::success();
