@@ -73,6 +73,27 @@ class NewListFile {
   HeapBytes buffer_;
 };
 
+// The lock every save of a list holds from reading the list to renaming the
+// new one over it, so that programs saving at once take turns; let go when it goes.
+class ListLock {
+ public:
+  ListLock() = default;
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
+  ~ListLock() {
+    if (held_) unlockFile(lock_);
+  }
+  Status take(const char* lockPath, int waitMilliseconds, KeepWaiting keepWaiting) {
+    const Status taken = lockFileExclusive(lockPath, waitMilliseconds, lock_, keepWaiting);
+    held_ = taken.ok();
+    return taken;
+  }
+
+ private:
+  FileLock lock_;
+  bool held_ = false;
+};
+
 enum class LineRead { Taken, NoneLeft, TooLong };
 
 // Reads a list line by line, each without its line end (LF or CR LF); while a

@@ -143,13 +143,11 @@ bool keepWaitingForLock() { return kitAnswerWhileWaiting() == 0; }
 
 // Adds the entry of these lines on top of the list, under the list's lock.
 int saveEntry(const std::string& newest) {
-  FileLock lock;
-  if (!lockFileExclusive(kSetupListLockFileName, kLockWaitMilliseconds, lock, keepWaitingForLock).ok()) return 3;
+  ListLock lock;
+  if (!lock.take(kSetupListLockFileName, kLockWaitMilliseconds, keepWaitingForLock).ok()) return 3;
   // Every save holds the lock, so a temporary file of the list is one whose save was killed.
   removeUnfinishedSaves(kSetupListTempPrefix);
-  const int result = saveLockedList(newest);
-  unlockFile(lock);
-  return result;
+  return saveLockedList(newest);
 }
 
 }  // namespace
