@@ -18,6 +18,7 @@
 #include "kit/kit.h"
 #include "playback/playback_screens.h"
 #include "playback/setup_list.h"
+#include "playback/state_animation.h"
 #include "sheet/cells.h"
 #include "sheet/intake.h"
 

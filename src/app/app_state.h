@@ -2,7 +2,6 @@
 // live here and in headers that include only the kit, never a screen's.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "app/follow_state.h"
@@ -155,7 +154,11 @@ constexpr int kKeyCounterCount = 258;
 constexpr int kLeftButtonSlot = 256;
 constexpr int kRightButtonSlot = 257;
 constexpr int kSequenceSlots = 110;
-constexpr int kSequenceFlagSlot = 109;  // sequenceEmpty on OrderScreen, playbackEntered on PlaybackScreen
+// The order's last slot is a flag, whose meaning is the screen's:
+// on OrderScreen, 1 while the order is empty (Start does nothing);
+constexpr int kSequenceEmptySlot = 109;
+// on PlaybackScreen, 1 once its first frame has started the play afresh.
+constexpr int kPlaybackEnteredSlot = 109;
 constexpr int kMaxSavedSets = 20;
 
 struct AppState {
@@ -192,14 +195,9 @@ struct AppState {
   int viewBottom = 0;
   int cols = 1;
   int rows = 1;
-  // The rest of the grid geometry (sheet/grid_geometry.h), and which of counts
-  // and cell size the other follows.
-  int cellWidth = 0;
-  int cellHeight = 0;
-  int offsetX = 0;
-  int offsetY = 0;
-  int gapX = 0;
-  int gapY = 0;
+  // With the counts, the grid the cells are cut with (sheet/grid_geometry.h),
+  // and which of counts and cell size the other follows.
+  CellLayout cellLayout;
   GridLead gridLead = CountsLead;
   int noGridFound = 0;  // 1 while the split screen says that the last guess found no grid
   // The grids the split screen's last guess offered, best first, and the one
@@ -220,8 +218,8 @@ struct AppState {
   int sequenceCount = 0;
   // Entry i of the order shows for holds[i] times the frames per cell
   // (playback/play_clock.h); pingPong 1: the order plays forward and back.
-  std::array<int, kMaxSequenceEntries> holds = kHeldOnce;
-  int pingPong = 0;
+  EntryHolds holds = kHeldOnce;
+  bool pingPong = false;
   ReplaceMode replaceMode = ReplaceAny;
   int pickedRed = 0;
   int pickedGreen = 0;

@@ -81,7 +81,7 @@ void putSheet(Json& j) {
 void putCells(Json& j) {
   int cells = cellCount();
   j["cellCount"] = cells;
-  j["cellSize"] = cells > 0 ? Json::array({app.cellWidth, app.cellHeight}) : Json(nullptr);
+  j["cellSize"] = cells > 0 ? Json::array({app.cellLayout.cellWidth, app.cellLayout.cellHeight}) : Json(nullptr);
   j["registered"] = Json::array();
   for (int i = 0; i < cells; ++i) {
     if (app.cells[i].flag == 1) j["registered"].push_back(i);
@@ -114,19 +114,20 @@ void putInputAndKit(Json& j) {
 }
 
 void putGrid(Json& j) {
-  j["cellWidth"] = app.cellWidth;
-  j["cellHeight"] = app.cellHeight;
-  j["offsetX"] = app.offsetX;
-  j["offsetY"] = app.offsetY;
-  j["gapX"] = app.gapX;
-  j["gapY"] = app.gapY;
+  const CellLayout& layout = app.cellLayout;
+  j["cellWidth"] = layout.cellWidth;
+  j["cellHeight"] = layout.cellHeight;
+  j["offsetX"] = layout.offsetX;
+  j["offsetY"] = layout.offsetY;
+  j["gapX"] = layout.gapX;
+  j["gapY"] = layout.gapY;
 }
 
 // The timing of the order: one hold per entry, and ping-pong.
 void putTiming(Json& j) {
   j["holds"] = Json::array();
   for (int i = 0; i < app.sequenceCount && i < kMaxSequenceEntries; ++i) j["holds"].push_back(app.holds[i]);
-  j["pingPong"] = app.pingPong;
+  j["pingPong"] = app.pingPong ? 1 : 0;
 }
 
 void putLanguage(Json& j) { j["lang"] = languageCode(screenLanguage()); }

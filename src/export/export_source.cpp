@@ -68,15 +68,15 @@ std::string entryName(int k) { return std::string(kSetupListFileName) + ": entry
 
 }  // namespace
 
-Status useSavedSetup(int k, const SheetPixels& sheet, SavedAnimation& saved) {
+Status useSavedSetup(int k, const SheetPixels& sheet, SavedEntry& saved) {
   int count = 0;
   if (const Status listed = countSavedSetups(count); !listed.ok()) return listed;
   if (k > count) return Status::failure(entryName(k) + " is missing (the list holds " + std::to_string(count) + ")");
-  if (readSavedAnimation(k, saved) != 0) return Status::failure(entryName(k) + " is damaged");
+  if (!readSavedEntry(k, saved).ok()) return Status::failure(entryName(k) + " is damaged");
   return savedSetupFits(k, saved, sheet);
 }
 
-Status savedSetupFits(int k, const SavedAnimation& saved, const SheetPixels& sheet) {
+Status savedSetupFits(int k, const SavedEntry& saved, const SheetPixels& sheet) {
   const std::string entry = entryName(k);
   if (saved.sheetWidth != sheet.width || saved.sheetHeight != sheet.height) {
     return Status::failure(entry + " is for a " + sizeText(saved.sheetWidth, saved.sheetHeight) +

@@ -54,10 +54,10 @@ Status useGrid(const GridRequest& request, const OrderRequest& order, const Shee
 Status useGuessedGrid(const OrderRequest& order, std::optional<std::uint32_t> transparent, const SheetPixels& sheet,
                       Animation& animation);
 // List entry k (1 = newest), which must be for a sheet of this size.
-Status useSavedSetup(int k, const SheetPixels& sheet, SavedAnimation& saved);
+Status useSavedSetup(int k, const SheetPixels& sheet, SavedEntry& saved);
 // Whether entry k, read into saved, is for a sheet of this size and cuts it
 // into cells of pixels.
-Status savedSetupFits(int k, const SavedAnimation& saved, const SheetPixels& sheet);
+Status savedSetupFits(int k, const SavedEntry& saved, const SheetPixels& sheet);
 // The order becomes every cell that shows something, row by row, up to 108:
 // cells wholly transparent, or (keyed) wholly of the transparent colour, are
 // left out. Fails when all are.

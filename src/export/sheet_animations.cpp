@@ -1,7 +1,5 @@
 #include "export/sheet_animations.h"
 
-#include <cstring>
-
 #include "export/export_format.h"
 #include "kit/encoding.h"
 #include "kit/files.h"
@@ -19,7 +17,7 @@ void addAnimation(const std::string& name, Animation animation, const ExportRequ
 }
 
 // Adds saved entry k, read before into saved, named as the format names it.
-void addSavedSetup(int k, const SavedAnimation& saved, const ExportRequest& request,
+void addSavedSetup(int k, const SavedEntry& saved, const ExportRequest& request,
                    std::vector<NamedAnimation>& animations) {
   const SetupNamer nameSetup = request.format->nameSetup;
   if (!nameSetup) {
@@ -27,7 +25,7 @@ void addSavedSetup(int k, const SavedAnimation& saved, const ExportRequest& requ
     return;
   }
   // Setups without a comment are saved with the screens' "No Comment".
-  const bool commented = std::strcmp(saved.comment, fixedTexts.noComment) != 0;
+  const bool commented = saved.comment != fixedTexts.noComment;
   const std::string comment = commented ? cp932ToUtf8(saved.comment) : std::string();
   addAnimation(nameSetup(k, comment, fileNameStem(request.sheet)), saved.animation, request, animations);
 }
@@ -40,8 +38,8 @@ Status addAllSetups(const ExportRequest& request, const SheetPixels& sheet, std:
   if (const Status listed = countSavedSetups(count); !listed.ok()) return listed;
   int skipped = 0;
   for (int k = 1; k <= count; ++k) {
-    SavedAnimation saved;
-    if (readSavedAnimation(k, saved) != 0) {
+    SavedEntry saved;
+    if (!readSavedEntry(k, saved).ok()) {
       return Status::failure(std::string(kSetupListFileName) + ": entry " + std::to_string(k) + " is damaged");
     }
     if (saved.sheetWidth != sheet.width || saved.sheetHeight != sheet.height) {
@@ -81,7 +79,7 @@ Status collectAnimations(const ExportRequest& request, const SheetPixels& sheet,
                          std::vector<NamedAnimation>& animations, std::string& note) {
   if (request.source == AnimationSource::EverySavedSetup) return addAllSetups(request, sheet, animations, note);
   if (request.source == AnimationSource::SavedSetup) {
-    SavedAnimation saved;
+    SavedEntry saved;
     if (const Status used = useSavedSetup(request.setup, sheet, saved); !used.ok()) return used;
     addSavedSetup(request.setup, saved, request, animations);
     return Status::success();

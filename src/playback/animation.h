@@ -11,9 +11,11 @@
 #include "sheet/grid_geometry.h"
 
 constexpr int kMaxSequenceEntries = 108;
+// Entry i of an order shows for holds[i] times the frames per cell.
+using EntryHolds = std::array<int, kMaxSequenceEntries>;
 // Every entry of the order shows for one run of the frames per cell until its hold is set.
-constexpr std::array<int, kMaxSequenceEntries> kHeldOnce = [] {
-  std::array<int, kMaxSequenceEntries> holds{};
+constexpr EntryHolds kHeldOnce = [] {
+  EntryHolds holds{};
   holds.fill(kShortestHold);
   return holds;
 }();
@@ -24,7 +26,7 @@ struct Animation {
   GridGeometry grid;
   int length = 0;                       // entries of the order
   int cells[kMaxSequenceEntries] = {};  // entry i shows cell cells[i], numbered from 1 row by row
-  std::array<int, kMaxSequenceEntries> holds = kHeldOnce;
+  EntryHolds holds = kHeldOnce;
   int framesPerCell = kStartingFramesPerCell;  // 60 Hz frames an entry held once shows
   bool once = false;                           // plays once; else loops
   bool pingPong = false;

@@ -5,6 +5,7 @@
 #include "kit/kit.h"
 #include "playback/play_clock.h"
 #include "playback/playback_screens.h"
+#include "playback/state_animation.h"
 #include "sheet/cells.h"
 #include "sheet/intake.h"
 #include "ui/screen_texts.h"
@@ -26,10 +27,6 @@ constexpr int kPingPongRowY = 340;
 
 const char* text(int column) { return ScreenTextTable[PlaybackScreen][column]; }
 
-int framesPerCell() { return 60 - (app.sliderX - app.sliderLeft) / 3; }
-
-bool playsInALoop() { return app.playState == StoppedLoopOn || app.playState == PlayingLoop; }
-
 // Slots before the first 0: the number of entries of the order.
 int orderLength(const int* sequence) {
   int length = 0;
@@ -38,14 +35,14 @@ int orderLength(const int* sequence) {
 }
 
 PlayOrder playOrder(const int* sequence) {
-  return PlayOrder{app.holds.data(), orderLength(sequence), framesPerCell(), app.pingPong == 1};
+  return PlayOrder{app.holds.data(), orderLength(sequence), framesPerCell(), app.pingPong};
 }
 
 // Whether holds or ping-pong are in use: the speed line then says the whole loop's length.
 bool timedBeyondSpeed(const int* sequence) {
   const int length = orderLength(sequence);
   const auto held = [](int hold) { return hold != 1; };
-  return app.pingPong == 1 || std::any_of(app.holds.begin(), app.holds.begin() + length, held);
+  return app.pingPong || std::any_of(app.holds.begin(), app.holds.begin() + length, held);
 }
 
 // The step of the run that shows entry: near the step on screen, so that a
@@ -58,7 +55,7 @@ int stepShowing(const PlayOrder& order, int entry) {
 // The largest whole multiple at which the cell fits the zoom's room; 1 for a
 // cell larger than the room, which shows at its own size.
 int largestZoom() {
-  const int width = app.cellWidth, height = app.cellHeight;
+  const int width = app.cellLayout.cellWidth, height = app.cellLayout.cellHeight;
   return std::max(1, std::min(kZoomRoomWidth / width, kZoomRoomHeight / height));
 }
 
@@ -143,7 +140,7 @@ struct CellPlace {
   int left, top, right, bottom;
 };
 CellPlace cellPlace() {
-  const int width = app.cellWidth * app.zoom, height = app.cellHeight * app.zoom;
+  const int width = app.cellLayout.cellWidth * app.zoom, height = app.cellLayout.cellHeight * app.zoom;
   const int left = 160 - width / 2, top = 240 - height / 2;
   return CellPlace{left, top, left + width, top + height};
 }
@@ -195,7 +192,7 @@ void startOver() {
   for (int& slot : app.sequence) slot = 0;
   app.sequenceCount = 0;
   app.holds = kHeldOnce;
-  app.pingPong = 0;
+  app.pingPong = false;
   useDefaultGrid(1, 1, 0, 0);
   if (app.softImage != 0) kitDeletePixelImage(app.softImage);
   app.softImage = 0;
@@ -213,7 +210,7 @@ void runButtons(int* sequence) {
   if (buttonClicked(text(4), app.anchorX, 310, 3)) app.noOutline = app.noOutline == 0 ? 1 : 0;
   centreText(app.panelLeft, app.panelRight, fixedTexts.pingPong);
   if (buttonClicked(fixedTexts.pingPong, app.anchorX, kPingPongRowY, 10) || keyWentDown(KitKeyP)) {
-    app.pingPong = app.pingPong == 0 ? 1 : 0;
+    app.pingPong = !app.pingPong;
   }
   centreText(app.panelLeft, mid, text(5));
   if (buttonClicked(text(5), app.anchorX, 400, 4)) {
@@ -227,7 +224,7 @@ void runButtons(int* sequence) {
   }
   centreText(0, 320, text(7));
   if (buttonClicked(text(7), app.anchorX, 400, 6)) {
-    sequence[kSequenceFlagSlot] = 0;
+    sequence[kPlaybackEnteredSlot] = 0;
     app.screen = CommentScreen;
     return;
   }
@@ -312,11 +309,11 @@ void openReplacementScreen(int* sequence) {
   app.writeResult = NoWriteResult;
   app.subState = DropWaiting;
   app.screen = ReinsertScreen;
-  sequence[kSequenceFlagSlot] = 0;
+  sequence[kPlaybackEnteredSlot] = 0;
 }
 
 void playbackScreenLogic(int* sequence) {
-  int& playbackEntered = sequence[kSequenceFlagSlot];
+  int& playbackEntered = sequence[kPlaybackEnteredSlot];
   if (playbackEntered == 0) {
     app.frameTick = 0;
     app.paused = 0;
@@ -329,8 +326,8 @@ void playbackScreenLogic(int* sequence) {
   if (app.cells) {
     zoomControls();
     pauseControls(sequence);
-    app.anchorX = 160 - app.cellWidth / 2;
-    app.layoutY = 240 - app.cellHeight / 2;
+    app.anchorX = 160 - app.cellLayout.cellWidth / 2;
+    app.layoutY = 240 - app.cellLayout.cellHeight / 2;
     playCells(sequence);
   }
   runButtons(sequence);
@@ -375,7 +372,7 @@ void playbackScreenDraw() {
 
   drawCheckRow(text(3), 270, playsInALoop());
   drawCheckRow(text(4), 310, app.noOutline == 1);
-  drawCheckRow(fixedTexts.pingPong, kPingPongRowY, app.pingPong == 1);
+  drawCheckRow(fixedTexts.pingPong, kPingPongRowY, app.pingPong);
 
   centreText(app.panelLeft, middle, text(5));
   drawButton(text(5), app.anchorX, 400);
@@ -383,16 +380,4 @@ void playbackScreenDraw() {
   drawButton(text(6), app.anchorX, 400);
   if (app.writeResult == SetupWritten) drawCentredText(app.panelLeft, app.panelRight, text(9), 450, app.colorRed);
   if (app.writeResult == SetupWriteFailed) drawCentredText(app.panelLeft, app.panelRight, text(10), 450, app.colorRed);
-}
-
-Animation playedAnimation() {
-  Animation animation;
-  animation.grid = currentGrid();
-  animation.length = orderLength(app.sequence);
-  std::copy(app.sequence, app.sequence + animation.length, animation.cells);
-  animation.holds = app.holds;
-  animation.framesPerCell = framesPerCell();
-  animation.once = !playsInALoop();
-  animation.pingPong = app.pingPong == 1;
-  return animation;
 }

@@ -1,15 +1,17 @@
 // The saved-setup list file: up to 20 cell setups, newest first, in
-// "Kavrin~animation_mode~.txt" in the working directory.
+// "Kavrin~animation_mode~.txt" in the working directory, and the setup in
+// AppState saved to it and loaded from it. Its lines are saved_entry.h's, its
+// file list_file.h's.
 //
 // The operations the screens call return 0 for success and non-zero for
-// failure; readSetupListStatus also says why.
+// failure; the others return a Status that says why.
 #pragma once
 
 #include <cstdio>
 
 #include "app/app_state.h"
 #include "kit/status.h"
-#include "playback/animation.h"
+#include "playback/saved_entry.h"
 
 constexpr const char* kSetupListFileName = "Kavrin~animation_mode~.txt";
 constexpr const char* kSetupListSubFileName = "Kavrin~animation_mode~sub.txt";
@@ -20,11 +22,6 @@ constexpr const char* kSetupListTempPrefix = "Kavrin~animation_mode~.txt.tmp.";
 // one over it, so that programs saving at once take turns and each keeps the
 // others' entries.
 constexpr const char* kSetupListLockFileName = "Kavrin~animation_mode~.txt.lock";
-
-// Writes the 9 lines of one entry for the current setup (sheet, split,
-// sequence, cell flags, commentText). Write errors stay in the file's error
-// indicator for the caller to check.
-void writeSetupEntry(std::FILE* file);
 
 // Adds the current setup as the newest entry; the list keeps the newest 20.
 // Under the list's lock, so the list read is the one another program's save
@@ -68,19 +65,9 @@ int readChosenDetails(int k);
 // and then nothing is changed.
 int readChosenSetup(int k);
 
-// A saved entry as the exports take it: its sheet's size, its comment (as
-// saved, cp932) and its animation, the grid its counts' own when the entry
-// saved no geometry; the speed and loop switch, which a list does not keep,
-// as a new Animation has them.
-struct SavedAnimation {
-  int sheetWidth = 0;
-  int sheetHeight = 0;
-  char comment[100] = {};
-  Animation animation;
-};
 // The entries the list file holds (at most 20), read as readSetupListStatus
 // reads them, saying why when it cannot be read.
 Status countSavedSetups(int& count);
-// Entry k (1 = newest), read whole and checked as readChosenSetup checks it.
-// 0 read; 1 missing or damaged.
-int readSavedAnimation(int k, SavedAnimation& saved);
+// Entry k (1 = newest), read whole and checked as loading it requires, saying
+// why when it cannot be; its cells' flags too when withFlags.
+Status readSavedEntry(int k, SavedEntry& saved, bool withFlags = false);

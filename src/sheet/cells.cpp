@@ -61,19 +61,12 @@ SheetPixels shownSheetPixels() {
   return sheet;
 }
 
-GridGeometry currentGrid() {
-  return {app.cols, app.rows, app.cellWidth, app.cellHeight, app.offsetX, app.offsetY, app.gapX, app.gapY};
-}
+GridGeometry currentGrid() { return GridGeometry{{app.cols, app.rows}, app.cellLayout}; }
 
 void setCurrentGrid(const GridGeometry& grid) {
   app.cols = grid.cols;
   app.rows = grid.rows;
-  app.cellWidth = grid.cellWidth;
-  app.cellHeight = grid.cellHeight;
-  app.offsetX = grid.offsetX;
-  app.offsetY = grid.offsetY;
-  app.gapX = grid.gapX;
-  app.gapY = grid.gapY;
+  app.cellLayout = grid;
 }
 
 bool currentGridIsDefault(int sheetWidth, int sheetHeight) {

@@ -8,9 +8,16 @@
 // Split counts across and down run from 1 to this: three digits.
 constexpr int kMaxSplit = 999;
 
-struct GridGeometry {
+struct GridCounts {
   int cols = 1;
   int rows = 1;
+
+  bool operator==(const GridCounts&) const = default;
+};
+
+// Where the cells lie beyond their counts: their size, the first cell's
+// offset from the sheet's corner, and the gap between neighbours.
+struct CellLayout {
   int cellWidth = 0;
   int cellHeight = 0;
   int offsetX = 0;
@@ -18,5 +25,11 @@ struct GridGeometry {
   int gapX = 0;
   int gapY = 0;
 
+  bool operator==(const CellLayout&) const = default;
+};
+
+// The counts and the layout, written in that order: {cols, rows, cellWidth,
+// cellHeight, offsetX, offsetY, gapX, gapY}.
+struct GridGeometry : GridCounts, CellLayout {
   bool operator==(const GridGeometry&) const = default;
 };

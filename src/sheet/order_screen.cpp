@@ -174,7 +174,7 @@ void orderScreenLogic(int left, int top, int right, int bottom, int cols, int ro
   orderTools();
   cellGrid(left, top, right, bottom, cols, rows);
   pagesAndList();
-  int& sequenceEmpty = app.sequence[kSequenceFlagSlot];
+  int& sequenceEmpty = app.sequence[kSequenceEmptySlot];
   if (app.sequence[0] == 0) {
     sequenceEmpty = 1;
   } else if (sequenceEmpty == 1) {
@@ -195,7 +195,7 @@ void orderScreenDraw() {
   drawScreenText(330, 120, text(3), app.fgColor);
   if (app.subState == OrderSecondPage) drawButton(fixedTexts.previousPage, 330, 100);
   if (app.subState == OrderFirstPageStays) drawButton(fixedTexts.nextPage, 600, 100);
-  if (app.sequence[kSequenceFlagSlot] == 1 && app.sequenceCount == 0) {
+  if (app.sequence[kSequenceEmptySlot] == 1 && app.sequenceCount == 0) {
     drawCentredText(350, 600, text(7), 100, app.colorRed);
   } else if (app.sequenceCount == kMaxSequenceEntries) {
     drawCentredText(350, 600, text(4), 100, app.colorRed);

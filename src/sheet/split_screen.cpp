@@ -35,17 +35,24 @@ const char* text(int column) { return ScreenTextTable[SplitScreen][column]; }
 
 bool wentDown(int key) { return app.keyCounters[key] == 1; }
 
-// The number fields by ActiveField: the value each edits and its row (0 the
-// counts, 1 to 3 the cell size, the offset and the gap); the second of a row
-// is the down one.
+// The number fields by ActiveField: the value each edits (a count of AppState,
+// or a number of its cell layout) and its row (0 the counts, 1 to 3 the cell
+// size, the offset and the gap); the second of a row is the down one.
 struct FieldLayout {
-  int AppState::*value;
+  int AppState::*count;
+  int CellLayout::*layoutValue;
   int row;
 };
 constexpr FieldLayout kFields[] = {
-    {nullptr, 0},          {&AppState::cols, 0},      {&AppState::rows, 0},    {&AppState::cellWidth, 1},
-    {&AppState::cellHeight, 1}, {&AppState::offsetX, 2}, {&AppState::offsetY, 2}, {&AppState::gapX, 3},
-    {&AppState::gapY, 3},
+    {nullptr, nullptr, 0},
+    {&AppState::cols, nullptr, 0},
+    {&AppState::rows, nullptr, 0},
+    {nullptr, &CellLayout::cellWidth, 1},
+    {nullptr, &CellLayout::cellHeight, 1},
+    {nullptr, &CellLayout::offsetX, 2},
+    {nullptr, &CellLayout::offsetY, 2},
+    {nullptr, &CellLayout::gapX, 3},
+    {nullptr, &CellLayout::gapY, 3},
 };
 constexpr int kFieldCount = GapYField;
 
@@ -78,7 +85,10 @@ FieldPlaces fieldPlaces(int x0, int x1) {
   return places;
 }
 
-int& fieldValue(int field) { return app.*kFields[field].value; }
+int& fieldValue(int field) {
+  const FieldLayout& layout = kFields[field];
+  return layout.count ? app.*layout.count : app.cellLayout.*layout.layoutValue;
+}
 
 int numberWidth(int n) { return kitFormatTextWidth(fixedTexts.number, n); }
 

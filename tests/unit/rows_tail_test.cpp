@@ -51,7 +51,7 @@ TEST(RowsTail, WrittenAsItsPartsInOrder) {
     EXPECT_EQ(rowsTailText(c.tail), c.text);
     if (*c.text == '\0') continue;
     RowsTail read;
-    read.grid = GridGeometry{8, 4};  // the counts come from the words before the tail
+    read.grid = GridGeometry{8, 4, 0, 0, 0, 0, 0, 0};  // the counts come from the words before the tail
     ASSERT_TRUE(readRowsTail(c.text, read)) << c.text;
     EXPECT_EQ(read.gridGiven, c.tail.gridGiven) << c.text;
     if (c.tail.gridGiven) {
@@ -157,9 +157,7 @@ TEST_F(RowsTailEntries, WithoutATailTheCountsCutAsBefore) {
     ASSERT_EQ(readSetupList(), 0) << rowsLine;
     ASSERT_EQ(readChosenDetails(1), 0) << rowsLine;
     ASSERT_EQ(readChosenSetup(1), 0) << rowsLine;
-    EXPECT_EQ(app.cellWidth, 33) << rowsLine;
-    EXPECT_EQ(app.cellHeight, 34) << rowsLine;
-    EXPECT_EQ(app.offsetX + app.offsetY + app.gapX + app.gapY, 0) << rowsLine;
+    EXPECT_EQ(app.cellLayout, (CellLayout{33, 34, 0, 0, 0, 0})) << rowsLine;
   }
 }
 

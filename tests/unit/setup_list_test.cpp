@@ -49,7 +49,7 @@ std::string joined(const std::vector<int>& values) {
 std::vector<int> sequenceOf(const Entry& e) {
   std::vector<int> sequence = e.order;
   sequence.resize(kSequenceSlots, 0);
-  sequence[kSequenceFlagSlot] = e.flagSlot;
+  sequence[kPlaybackEnteredSlot] = e.flagSlot;
   return sequence;
 }
 
