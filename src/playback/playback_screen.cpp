@@ -200,13 +200,21 @@ int panelMiddle() { return app.panelLeft + (app.panelRight - app.panelLeft) / 2;
 
 // The buttons of the panel, which stands where the last drawing placed it:
 // its three check rows, then Play and Back.
-Button loopButton() { return centredButton(&ScreenTextTable[PlaybackScreen][3], app.panelLeft, app.panelRight, 270, 2); }
+Button loopButton() {
+  return centredButton(&ScreenTextTable[PlaybackScreen][3], app.panelLeft, app.panelRight, 270, 2);
+}
 Button outlineButton() {
   return centredButton(&ScreenTextTable[PlaybackScreen][4], app.panelLeft, app.panelRight, 310, 3);
 }
-Button pingPongButton() { return centredButton(&fixedTexts.pingPong, app.panelLeft, app.panelRight, kPingPongRowY, 10); }
-Button playButton() { return centredButton(&ScreenTextTable[PlaybackScreen][5], app.panelLeft, panelMiddle(), 400, 4); }
-Button backButton() { return centredButton(&ScreenTextTable[PlaybackScreen][6], panelMiddle(), app.panelRight, 400, 5); }
+Button pingPongButton() {
+  return centredButton(&fixedTexts.pingPong, app.panelLeft, app.panelRight, kPingPongRowY, 10);
+}
+Button playButton() {
+  return centredButton(&ScreenTextTable[PlaybackScreen][5], app.panelLeft, panelMiddle(), 400, 4);
+}
+Button backButton() {
+  return centredButton(&ScreenTextTable[PlaybackScreen][6], panelMiddle(), app.panelRight, 400, 5);
+}
 // Under the cell, and at the top left below the background button.
 constexpr Button kSaveButton = centredButton(&ScreenTextTable[PlaybackScreen][7], 0, 320, 400, 6);
 constexpr Button kSwapImageButton = centredButton(&ScreenTextTable[PlaybackScreen][8], 0, 320, 430, 7);
@@ -381,8 +389,12 @@ void playbackScreenDraw() {
 
   draw(playButton());
   draw(backButton());
-  if (app.writeResult == SetupWritten) drawCentredText(app.panelLeft, app.panelRight, screenText(PlaybackScreen, 9), 450, app.colorRed);
-  if (app.writeResult == SetupWriteFailed) drawCentredText(app.panelLeft, app.panelRight, screenText(PlaybackScreen, 10), 450, app.colorRed);
+  if (app.writeResult == SetupWritten) {
+    drawCentredText(app.panelLeft, app.panelRight, screenText(PlaybackScreen, 9), 450, app.colorRed);
+  }
+  if (app.writeResult == SetupWriteFailed) {
+    drawCentredText(app.panelLeft, app.panelRight, screenText(PlaybackScreen, 10), 450, app.colorRed);
+  }
 }
 
 Animation playedAnimation() {

@@ -16,4 +16,6 @@ struct Rect {
 };
 
 // The rectangle between two corners, the second one left out.
-constexpr Rect rectBetween(int left, int top, int right, int bottom) { return Rect{left, top, right - left, bottom - top}; }
+constexpr Rect rectBetween(int left, int top, int right, int bottom) {
+  return Rect{left, top, right - left, bottom - top};
+}
