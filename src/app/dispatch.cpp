@@ -5,9 +5,11 @@
 #include "playback/playback_screens.h"
 #include "sheet/sheet_screens.h"
 #include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "ui/screen_widgets.h"
 
 namespace {
+
+constexpr Button kBackgroundButton = placedButton(&ScreenTextTable[DropScreen][kBackgroundButtonColumn], 9, 3, 1);
 
 void runScreenLogic() {
   switch (app.screen) {
@@ -38,9 +40,8 @@ void dispatchFrame() {
   // A screen that takes drops takes them from the moment it is current, so a
   // file dropped right after the button that led there is not lost.
   if (app.screen == DropScreen || app.screen == ReinsertScreen) kitAcceptDrops(1);
-  const char* backgroundButton = ScreenTextTable[DropScreen][kBackgroundButtonColumn];
-  if (buttonClicked(backgroundButton, 9, 3, 1)) app.lightBackground = app.lightBackground == 0 ? 1 : 0;
-  drawButton(backgroundButton, 9, 3);
+  if (clicked(kBackgroundButton)) app.lightBackground = app.lightBackground == 0 ? 1 : 0;
+  draw(kBackgroundButton);
   drawScreen();
 }
 

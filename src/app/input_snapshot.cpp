@@ -27,3 +27,5 @@ int takeInputSnapshot() {
   count(app.keyCounters[kRightButtonSlot], (buttons & KitMouseRight) != 0);
   return 0;
 }
+
+bool wentDown(int slot) { return app.keyCounters[slot] == 1; }

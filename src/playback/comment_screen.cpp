@@ -6,13 +6,13 @@
 #include "playback/playback_screens.h"
 #include "playback/setup_list.h"
 #include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "ui/screen_widgets.h"
 
 namespace {
 
 constexpr int kCommentBytes = 50;
 
-const char* text(int column) { return ScreenTextTable[CommentScreen][column]; }
+constexpr Button kBackButton = centredButton(&ScreenTextTable[CommentScreen][2], 0, 640, 400, 2);
 
 void saveWithComment() {
   std::memset(app.commentText, 0, sizeof app.commentText);
@@ -35,8 +35,7 @@ void commentScreenLogic() {
       app.commentStep = CommentTyping;
       return;
     case CommentTyping:
-      centreText(0, 640, text(2));
-      if (buttonClicked(text(2), app.anchorX, 400, 2)) {
+      if (clicked(kBackButton)) {
         kitDeleteTextInput(app.commentInput);
         app.commentInput = 0;
         app.screen = PlaybackScreen;
@@ -56,10 +55,9 @@ void commentScreenLogic() {
 }
 
 void commentScreenDraw() {
-  drawCentredText(0, 640, text(0), 180, app.fgColor);
-  drawCentredText(0, 640, text(1), 200, app.fgColor);
+  drawCentredText(0, 640, screenText(CommentScreen, 0), 180, app.fgColor);
+  drawCentredText(0, 640, screenText(CommentScreen, 1), 200, app.fgColor);
   kitDrawLine(80, 300, 580, 300, app.colorWhite, 1);
   kitDrawLine(80, 305, 580, 305, app.colorWhite, 1);
-  centreText(0, 640, text(2));
-  drawButton(text(2), app.anchorX, 400);
+  draw(kBackButton);
 }

@@ -9,11 +9,16 @@
 #include "playback/playback_screens.h"
 #include "playback/setup_list.h"
 #include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "ui/screen_widgets.h"
 
 namespace {
 
-const char* text(int column) { return ScreenTextTable[LoadScreen][column]; }
+constexpr Button kBackButton = placedButton(&ScreenTextTable[LoadScreen][2], 9, 25, 2);
+constexpr Button kYesButton = placedButton(&ScreenTextTable[LoadScreen][6], 240, 430, 2);
+constexpr Button kNoButton = placedButton(&ScreenTextTable[LoadScreen][7], 360, 430, 3);
+
+// The top of row r of the setup list, 0 its heading.
+int rowTop(int r) { return 50 + 21 * r; }
 
 void failToConfirmScreen() {
   app.subState = ConfirmLoadFailed;
@@ -21,14 +26,14 @@ void failToConfirmScreen() {
 }
 
 void listLogic() {
-  if (buttonClicked(text(2), 9, 25, 2)) {
+  if (clicked(kBackButton)) {
     app.screen = ConfirmScreen;
     app.subState = ConfirmEntered;
     return;
   }
   bool chosen = false;
   for (int i = 1; i <= app.savedSetCount; ++i) {
-    if (buttonClicked(nullptr, 10, 50 + 21 * i, i + 2, ButtonListRow)) {
+    if (areaClicked(rectBetween(10, rowTop(i), 630, rowTop(i) + 21), i + 2)) {
       app.chosenEntry = i;
       app.subState = LoadSizeError;
       chosen = true;
@@ -44,14 +49,14 @@ void listLogic() {
 }
 
 void confirmationLogic() {
-  if (buttonClicked(text(6), 240, 430, 2)) {
+  if (clicked(kYesButton)) {
     if (readChosenSetup(app.chosenEntry) != 0) {
       app.subState = LoadListShown;
       return;
     }
     app.screen = SplitScreen;
     app.setupLoadState = ApplyingSetup;
-  } else if (buttonClicked(text(7), 360, 430, 3)) {
+  } else if (clicked(kNoButton)) {
     app.subState = LoadListShown;
   }
 }
@@ -89,8 +94,8 @@ void cutToFit(const char* whole, int firstLimit, int secondLimit, char (&shown)[
 }
 
 void drawSetupRow(const SavedSet* set, int r) {
-  const int top = 50 + 21 * r;
-  const bool hovered = r >= 1 && pressQuery(10, top, 629, top + 20, LeftSlot) == PressHover;
+  const int top = rowTop(r);
+  const bool hovered = r >= 1 && pressQuery(thisFrame(), rectBetween(10, top, 629, top + 20), LeftSlot) == PressHover;
   const KitColor lineColor = hovered ? app.bgColor : app.fgColor;
   kitDrawBox(10, top, 630, top + 21, app.fgColor, hovered ? 1 : 0);
   for (int x : {169, 276, 365}) kitDrawLine(x, top, x, top + 21, lineColor, 1);
@@ -127,18 +132,18 @@ void drawSetupRow(const SavedSet* set, int r) {
 }
 
 void drawConfirmation() {
-  drawCentredText(0, 640, text(3), 100, app.fgColor);
-  drawCentredText(0, 640, text(8), 160, app.fgColor);
+  drawCentredText(0, 640, screenText(LoadScreen, 3), 100, app.fgColor);
+  drawCentredText(0, 640, screenText(LoadScreen, 8), 160, app.fgColor);
   drawCentredText(0, 640, app.chosenName, 180, app.fgColor);
-  drawCentredText(0, 640, text(4), 210, app.fgColor);
+  drawCentredText(0, 640, screenText(LoadScreen, 4), 210, app.fgColor);
   drawScreenFormatText(app.anchorX, 230, app.fgColor, fixedTexts.acrossNumber, app.chosenSizeX);
   drawScreenFormatText(app.anchorX, 250, app.fgColor, fixedTexts.downNumber, app.chosenSizeY);
-  drawCentredText(0, 640, text(5), 280, app.fgColor);
+  drawCentredText(0, 640, screenText(LoadScreen, 5), 280, app.fgColor);
   kitDrawFormatText(300, 300, app.fgColor, fixedTexts.countsPair, app.chosenCols, app.chosenRows);
-  drawCentredText(0, 640, text(9), 330, app.fgColor);
+  drawCentredText(0, 640, screenText(LoadScreen, 9), 330, app.fgColor);
   drawCentredText(0, 640, app.chosenComment, 360, app.fgColor);
-  drawButton(text(6), 240, 430);
-  drawButton(text(7), 360, 430);
+  draw(kYesButton);
+  draw(kNoButton);
 }
 
 }  // namespace
@@ -168,9 +173,9 @@ void loadScreenDraw() {
     drawConfirmation();
     return;
   }
-  drawCentredText(0, 640, text(0), 20, app.fgColor);
-  drawButton(text(2), 9, 25);
-  if (app.subState == LoadSizeError) drawScreenText(510, 20, text(1), app.colorRed);
+  drawCentredText(0, 640, screenText(LoadScreen, 0), 20, app.fgColor);
+  draw(kBackButton);
+  if (app.subState == LoadSizeError) drawScreenText(510, 20, screenText(LoadScreen, 1), app.colorRed);
   drawSetupRow(nullptr, 0);
   for (int r = 1; r <= app.savedSetCount; ++r) drawSetupRow(&app.savedSets[r - 1], r);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "app/input_snapshot.h"
 #include "kit/kit.h"
 #include "playback/play_clock.h"
 #include "playback/playback_screens.h"
@@ -9,7 +10,7 @@
 #include "sheet/cells.h"
 #include "sheet/intake.h"
 #include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "ui/screen_widgets.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr int kPausedLineLowest = 380;
 // The ping-pong check row stands under the two of the panel's own, inside it.
 constexpr int kPingPongRowY = 340;
 
-const char* text(int column) { return ScreenTextTable[PlaybackScreen][column]; }
 
 // Slots before the first 0: the number of entries of the order.
 int orderLength(const int* sequence) {
@@ -59,18 +59,16 @@ int largestZoom() {
   return std::max(1, std::min(kZoomRoomWidth / width, kZoomRoomHeight / height));
 }
 
-bool keyWentDown(int key) { return app.keyCounters[key] == 1; }
-
 // The mouse wheel over the left half, + and - zoom in whole steps; 0 returns
 // to the cell's own size.
 void zoomControls() {
   int steps = kitTakeMouseWheel();
   if (app.mouseX < 0 || app.mouseX >= 320 || app.mouseY < 0 || app.mouseY >= 480) steps = 0;
-  if (keyWentDown(KitKeyPadPlus) || keyWentDown(KitKeyEquals) || keyWentDown(KitKeySemicolon)) ++steps;
-  if (keyWentDown(KitKeyPadMinus) || keyWentDown(KitKeyMinus)) --steps;
+  if (wentDown(KitKeyPadPlus) || wentDown(KitKeyEquals) || wentDown(KitKeySemicolon)) ++steps;
+  if (wentDown(KitKeyPadMinus) || wentDown(KitKeyMinus)) --steps;
   const long long zoom = static_cast<long long>(app.zoom) + steps;
   app.zoom = static_cast<int>(std::clamp<long long>(zoom, 1, largestZoom()));
-  if (keyWentDown(KitKey0) || keyWentDown(KitKeyPad0)) app.zoom = 1;
+  if (wentDown(KitKey0) || wentDown(KitKeyPad0)) app.zoom = 1;
 }
 
 // Playing resumes on the entry shown, wherever the ticks stood.
@@ -102,7 +100,7 @@ void changeHold(const int* sequence, int change) {
 // start, and Up and Down change the hold of the entry shown.
 void pauseControls(const int* sequence) {
   const bool playing = app.playState == PlayingOnce || app.playState == PlayingLoop;
-  if (keyWentDown(KitKeySpace)) {
+  if (wentDown(KitKeySpace)) {
     if (app.paused == 1) {
       resumePlaying(sequence);
     } else if (playing) {
@@ -111,15 +109,16 @@ void pauseControls(const int* sequence) {
   }
   if (app.paused == 0) return;
   const int length = orderLength(sequence);
-  if (keyWentDown(KitKeyRight)) showEntry(sequence, (app.shownEntry + 1) % length);
-  if (keyWentDown(KitKeyLeft)) showEntry(sequence, (app.shownEntry + length - 1) % length);
-  if (keyWentDown(KitKeyHome)) showEntry(sequence, 0);
-  if (keyWentDown(KitKeyUp)) changeHold(sequence, 1);
-  if (keyWentDown(KitKeyDown)) changeHold(sequence, -1);
+  if (wentDown(KitKeyRight)) showEntry(sequence, (app.shownEntry + 1) % length);
+  if (wentDown(KitKeyLeft)) showEntry(sequence, (app.shownEntry + length - 1) % length);
+  if (wentDown(KitKeyHome)) showEntry(sequence, 0);
+  if (wentDown(KitKeyUp)) changeHold(sequence, 1);
+  if (wentDown(KitKeyDown)) changeHold(sequence, -1);
 }
 
 void dragKnob() {
-  const bool onGrip = pressQuery(app.sliderX - 10, 220, app.sliderX + 10, 260, LeftSlot) == PressDown;
+  const bool onGrip =
+      pressQuery(thisFrame(), rectBetween(app.sliderX - 10, 220, app.sliderX + 10, 260), LeftSlot) == PressDown;
   if (onGrip && app.sliderDragging == 0) {
     app.dragLastX = app.mouseX;
     app.sliderDragging = 1;
@@ -136,13 +135,9 @@ void dragKnob() {
 }
 
 // The played cell's rectangle at the zoom: centred on (160, 240).
-struct CellPlace {
-  int left, top, right, bottom;
-};
-CellPlace cellPlace() {
+Rect cellPlace() {
   const int width = app.cellLayout.cellWidth * app.zoom, height = app.cellLayout.cellHeight * app.zoom;
-  const int left = 160 - width / 2, top = 240 - height / 2;
-  return CellPlace{left, top, left + width, top + height};
+  return Rect{160 - width / 2, 240 - height / 2, width, height};
 }
 
 void showCell(int cellNumber) {
@@ -150,8 +145,8 @@ void showCell(int cellNumber) {
   if (app.zoom == 1) {
     drawCell(cellNumber - 1, app.anchorX, app.layoutY, 1);
   } else {
-    const CellPlace place = cellPlace();
-    drawStretchedCell(cellNumber - 1, place.left, place.top, place.right, place.bottom, 1);
+    const Rect place = cellPlace();
+    drawStretchedCell(cellNumber - 1, place.x, place.y, place.right(), place.bottom(), 1);
   }
 }
 
@@ -198,53 +193,71 @@ void startOver() {
   app.softImage = 0;
 }
 
+// The middle of the settings panel, between Play and Back.
+int panelMiddle() { return app.panelLeft + (app.panelRight - app.panelLeft) / 2; }
+
+// The buttons of the panel, which stands where the last drawing placed it:
+// its three check rows, then Play and Back.
+Button loopButton() {
+  return centredButton(&ScreenTextTable[PlaybackScreen][3], app.panelLeft, app.panelRight, 270, 2);
+}
+Button outlineButton() {
+  return centredButton(&ScreenTextTable[PlaybackScreen][4], app.panelLeft, app.panelRight, 310, 3);
+}
+Button pingPongButton() {
+  return centredButton(&fixedTexts.pingPong, app.panelLeft, app.panelRight, kPingPongRowY, 10);
+}
+Button playButton() {
+  return centredButton(&ScreenTextTable[PlaybackScreen][5], app.panelLeft, panelMiddle(), 400, 4);
+}
+Button backButton() {
+  return centredButton(&ScreenTextTable[PlaybackScreen][6], panelMiddle(), app.panelRight, 400, 5);
+}
+// Under the cell, and at the top left below the background button.
+constexpr Button kSaveButton = centredButton(&ScreenTextTable[PlaybackScreen][7], 0, 320, 400, 6);
+constexpr Button kSwapImageButton = centredButton(&ScreenTextTable[PlaybackScreen][8], 0, 320, 430, 7);
+constexpr Button kTransparencyButton = placedButton(&ScreenTextTable[PlaybackScreen][12], 9, 25, 8);
+constexpr Button kStartOverButton = placedButton(&ScreenTextTable[PlaybackScreen][11], 9, 47, 9);
+
 // The buttons of the logic pass; a button that leaves the screen ends the pass.
 void runButtons(int* sequence) {
-  const int mid = app.panelLeft + (app.panelRight - app.panelLeft) / 2;
-  centreText(app.panelLeft, app.panelRight, text(3));
-  if (buttonClicked(text(3), app.anchorX, 270, 2)) {
+  if (clicked(loopButton())) {
     const PlayState loopSwitched[] = {StoppedLoopOn, StoppedLoopOff, PlayingLoop, PlayingOnce};
     app.playState = loopSwitched[app.playState];
   }
-  centreText(app.panelLeft, app.panelRight, text(4));
-  if (buttonClicked(text(4), app.anchorX, 310, 3)) app.noOutline = app.noOutline == 0 ? 1 : 0;
-  centreText(app.panelLeft, app.panelRight, fixedTexts.pingPong);
-  if (buttonClicked(fixedTexts.pingPong, app.anchorX, kPingPongRowY, 10) || keyWentDown(KitKeyP)) {
+  if (clicked(outlineButton())) app.noOutline = app.noOutline == 0 ? 1 : 0;
+  if (clicked(pingPongButton()) || wentDown(KitKeyP)) {
     app.pingPong = !app.pingPong;
   }
-  centreText(app.panelLeft, mid, text(5));
-  if (buttonClicked(text(5), app.anchorX, 400, 4)) {
+  if (clicked(playButton())) {
     app.playState = app.playState == StoppedLoopOff ? PlayingOnce : PlayingLoop;
     if (app.paused == 1) resumePlaying(sequence);
   }
-  centreText(mid, app.panelRight, text(6));
-  if (buttonClicked(text(6), app.anchorX, 400, 5)) {
+  if (clicked(backButton())) {
     app.screen = OrderScreen;
     return;
   }
-  centreText(0, 320, text(7));
-  if (buttonClicked(text(7), app.anchorX, 400, 6)) {
+  if (clicked(kSaveButton)) {
     sequence[kPlaybackEnteredSlot] = 0;
     app.screen = CommentScreen;
     return;
   }
-  centreText(0, 320, text(8));
-  if (buttonClicked(text(8), app.anchorX, 430, 7)) {
+  if (clicked(kSwapImageButton)) {
     openReplacementScreen(sequence);
     return;
   }
-  if (buttonClicked(text(12), 9, 25, 8)) {
+  if (clicked(kTransparencyButton)) {
     app.screen = TransparentScreen;
     return;
   }
-  if (buttonClicked(text(11), 9, 47, 9)) startOver();
+  if (clicked(kStartOverButton)) startOver();
 }
 
 // Which entry of the order is shown, of how many, which cell it is, and its
 // hold when it is held.
 void drawPausedLine() {
   const int cell = app.sequence[app.shownEntry];
-  const int y = std::min(cellPlace().bottom + kPausedLineGap, kPausedLineLowest);
+  const int y = std::min(cellPlace().bottom() + kPausedLineGap, kPausedLineLowest);
   const int length = orderLength(app.sequence);
   const int across = (cell - 1) % app.cols + 1, down = (cell - 1) / app.cols + 1;
   const int entry = app.shownEntry + 1, hold = app.holds[app.shownEntry];
@@ -296,9 +309,10 @@ void drawSpeedLine() {
   drawScreenFormatText(left, 200, app.fgColor, format, frames, milliseconds, perSecond, tenths % 10);
 }
 
-// A check row: the text in a box, and a tick circle in its leading spaces.
-void drawCheckRow(const char* line, int y, bool ticked) {
-  const int width = drawCentredText(app.panelLeft, app.panelRight, line, y, app.fgColor);
+// A check row: the button's text in a box, and a tick circle in its leading spaces.
+void drawCheckRow(const Button& row, bool ticked) {
+  const int y = row.y;
+  const int width = drawCentredText(row.left, row.right, row.shown(), y, app.fgColor);
   kitDrawBox(app.anchorX - 9, y - 3, app.anchorX + width + 8, y + 19, app.fgColor, 0);
   kitDrawCircle(app.anchorX + 5, y + 7, 7, app.fgColor, ticked ? 1 : 0);
 }
@@ -334,21 +348,18 @@ void playbackScreenLogic(int* sequence) {
 }
 
 void playbackScreenDraw() {
-  drawCentredText(0, 640, text(0), 60, app.fgColor);
+  drawCentredText(0, 640, screenText(PlaybackScreen, 0), 60, app.fgColor);
   if (app.noOutline == 0 && app.cells) {
-    const CellPlace place = cellPlace();
-    drawTripleFrame(place.left, place.top, place.right, place.bottom);
+    drawTripleFrame(thisFrame(), cellPlace());
   }
   if (app.paused == 1 && app.cells) drawPausedLine();
-  centreText(0, 320, text(7));
-  drawButton(text(7), app.anchorX, 400);
-  centreText(0, 320, text(8));
-  drawButton(text(8), app.anchorX, 430);
-  drawButton(text(12), 9, 25);
-  drawButton(text(11), 9, 47);
+  draw(kSaveButton);
+  draw(kSwapImageButton);
+  draw(kTransparencyButton);
+  draw(kStartOverButton);
 
   app.layoutY = 120;
-  const int headingWidth = drawCentredText(320, 640, text(1), 120, app.fgColor);
+  const int headingWidth = drawCentredText(320, 640, screenText(PlaybackScreen, 1), 120, app.fgColor);
   const int headingLeft = app.anchorX;
   kitDrawBox(headingLeft - 9, 117, headingLeft + headingWidth + 8, 139, app.fgColor, 0);
   app.panelLeft = headingLeft - 129;
@@ -359,8 +370,8 @@ void playbackScreenDraw() {
   kitDrawLine(app.panelRight, 127, app.panelRight, 367, app.fgColor, 1);
   kitDrawLine(app.panelLeft, 367, app.panelRight, 367, app.fgColor, 1);
 
-  drawCentredText(app.panelLeft, app.panelRight, text(2), 180, app.fgColor);
-  const int middle = app.panelLeft + (app.panelRight - app.panelLeft) / 2;
+  drawCentredText(app.panelLeft, app.panelRight, screenText(PlaybackScreen, 2), 180, app.fgColor);
+  const int middle = panelMiddle();
   const int barLeft = middle - 90;
   if (app.sliderX == kSliderNotPlaced) {
     app.sliderX = middle;
@@ -370,14 +381,16 @@ void playbackScreenDraw() {
   kitDrawBox(app.sliderX - 10, 220, app.sliderX + 9, 259, app.fgColor, 1);
   drawSpeedLine();
 
-  drawCheckRow(text(3), 270, playsInALoop());
-  drawCheckRow(text(4), 310, app.noOutline == 1);
-  drawCheckRow(fixedTexts.pingPong, kPingPongRowY, app.pingPong);
+  drawCheckRow(loopButton(), playsInALoop());
+  drawCheckRow(outlineButton(), app.noOutline == 1);
+  drawCheckRow(pingPongButton(), app.pingPong);
 
-  centreText(app.panelLeft, middle, text(5));
-  drawButton(text(5), app.anchorX, 400);
-  centreText(middle, app.panelRight, text(6));
-  drawButton(text(6), app.anchorX, 400);
-  if (app.writeResult == SetupWritten) drawCentredText(app.panelLeft, app.panelRight, text(9), 450, app.colorRed);
-  if (app.writeResult == SetupWriteFailed) drawCentredText(app.panelLeft, app.panelRight, text(10), 450, app.colorRed);
+  draw(playButton());
+  draw(backButton());
+  if (app.writeResult == SetupWritten) {
+    drawCentredText(app.panelLeft, app.panelRight, screenText(PlaybackScreen, 9), 450, app.colorRed);
+  }
+  if (app.writeResult == SetupWriteFailed) {
+    drawCentredText(app.panelLeft, app.panelRight, screenText(PlaybackScreen, 10), 450, app.colorRed);
+  }
 }

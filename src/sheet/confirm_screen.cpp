@@ -4,17 +4,25 @@
 #include "sheet/intake.h"
 #include "sheet/sheet_screens.h"
 #include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "ui/screen_widgets.h"
+
+namespace {
+
+constexpr Button kYesButton = placedButton(&ScreenTextTable[ConfirmScreen][3], 250, 380, 2);
+constexpr Button kNoButton = placedButton(&ScreenTextTable[ConfirmScreen][4], 360, 380, 3);
+// Drawn also while a load failed, when it does not react.
+constexpr Button kLoadButton = centredButton(&ScreenTextTable[ConfirmScreen][5], 0, 640, 410, 4);
+
+}  // namespace
 
 void confirmScreenLogic() {
-  const char* const* texts = ScreenTextTable[ConfirmScreen];
-  if (buttonClicked(texts[3], 250, 380, 2)) {
+  if (clicked(kYesButton)) {
     if (app.subState != ConfirmEntered) {
       app.screen = SplitScreen;
       app.subState = kNoSubState;
       return;
     }
-  } else if (buttonClicked(texts[4], 360, 380, 3)) {
+  } else if (clicked(kNoButton)) {
     app.screen = DropScreen;
     app.subState = DropWaiting;
     releaseSheet();
@@ -23,9 +31,8 @@ void confirmScreenLogic() {
     app.softImage = 0;
     return;
   }
-  centreText(0, 640, texts[5]);
   if (app.subState == ConfirmLoadFailed) return;
-  if (buttonClicked(texts[5], app.anchorX, 410, 4)) {
+  if (clicked(kLoadButton)) {
     app.screen = LoadScreen;
     app.subState = LoadListToRead;
   }
@@ -37,18 +44,16 @@ void confirmScreenDraw() {
     app.subState = ConfirmShown;
     return;
   }
-  const char* const* texts = ScreenTextTable[ConfirmScreen];
   const int lineY[] = {50, 70, 90};
   for (int column = 0; column < 3; ++column) {
-    drawCentredText(0, 640, texts[column], lineY[column], app.fgColor);
+    drawCentredText(0, 640, screenText(ConfirmScreen, column), lineY[column], app.fgColor);
   }
   showSheet();
-  drawTripleFrame(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
-  drawButton(texts[3], 250, 380);
-  drawButton(texts[4], 360, 380);
-  centreText(0, 640, texts[5]);
-  drawButton(texts[5], app.anchorX, 410);
+  drawTripleFrame(thisFrame(), sheetView());
+  draw(kYesButton);
+  draw(kNoButton);
+  draw(kLoadButton);
   if (app.subState == ConfirmLoadFailed) {
-    drawCentredText(0, 640, texts[6], 440, app.colorRed);
+    drawCentredText(0, 640, screenText(ConfirmScreen, 6), 440, app.colorRed);
   }
 }

@@ -4,7 +4,7 @@
 #include "sheet/intake.h"
 #include "sheet/sheet_screens.h"
 #include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "ui/screen_widgets.h"
 
 void dropScreenLogic() {
   kitAcceptDrops(1);

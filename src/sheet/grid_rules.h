@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sheet/grid_geometry.h"
+#include "ui/rect.h"
 
 // Which of the two the user set last: the other follows it.
 enum GridLead : int {
@@ -14,12 +15,8 @@ enum GridLead : int {
   GridAsGiven = 2,  // loaded or read from the sheet: nothing follows until an edit
 };
 
-struct CellRect {
-  int x;
-  int y;
-  int width;
-  int height;
-};
+// A cell's rectangle on the sheet.
+using CellRect = Rect;
 
 // Counts from the sheet's size divided, truncating; no offset, no gap.
 GridGeometry defaultGeometry(int cols, int rows, int sheetWidth, int sheetHeight);

@@ -186,6 +186,8 @@ void fitView() {
   app.viewBottom = static_cast<int>(sizeY * s / 2.0 + 240.0);
 }
 
+Rect sheetView() { return rectBetween(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom); }
+
 void showSheet() {
   if (app.sheet->sizeX > 320 || app.sheet->sizeY > 240) {
     kitDrawStretchedGraphic(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom, app.sheet->handle, 1);

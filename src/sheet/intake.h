@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "ui/rect.h"
 
 // Whether exactly one dropped file waits. Two or more are all forgotten, with
 // subState 1 (the one-image message), and the frame drawn so far is cleared.
@@ -39,5 +40,7 @@ bool buildSheet(const DropInfo& drop);
 void releaseSheet();
 // Fits the view rectangle to the sheet: natural size up to 320 x 240, else reduced.
 void fitView();
+// The view rectangle, as fitView left it.
+Rect sheetView();
 // Draws the sheet in the view rectangle.
 void showSheet();

@@ -1,6 +1,7 @@
 #include "sheet/number_field.h"
 
 #include "app/app_state.h"
+#include "app/input_snapshot.h"
 #include "kit/kit.h"
 #include "ui/screen_texts.h"
 
@@ -16,7 +17,7 @@ constexpr int kKeypadKeys[10] = {KitKeyPad0, KitKeyPad1, KitKeyPad2, KitKeyPad3,
 
 int readTypedDigit() {
   for (int digit = 0; digit <= 9; ++digit) {
-    if (app.keyCounters[kMainRowKeys[digit]] == 1 || app.keyCounters[kKeypadKeys[digit]] == 1) {
+    if (wentDown(kMainRowKeys[digit]) || wentDown(kKeypadKeys[digit])) {
       app.typedDigit = digit;
       return 1;
     }

@@ -4,44 +4,28 @@
 // something and "Clear" (Backspace) empties the order; a Shift-click appends
 // a range.
 #include "app/app_state.h"
+#include "app/input_snapshot.h"
 #include "kit/kit.h"
 #include "sheet/cells.h"
 #include "sheet/order.h"
 #include "sheet/sheet_screens.h"
 #include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "ui/screen_widgets.h"
 
 namespace {
 
 constexpr int kEntriesPerPage = 54;
 constexpr int kEntriesPerColumn = 18;
 
-// Buttons of the screen, each centred over its span of the bottom rows.
-struct OrderButton {
-  int column;  // in the screen's row of the text table
-  int left;
-  int right;
-  int y;
-  int id;
-};
-constexpr OrderButton kStartButton = {5, 0, 160, 390, 4};
-constexpr OrderButton kBackButton = {6, 160, 320, 390, 5};
-constexpr OrderButton kAllButton = {8, 0, 160, 430, 6};
-constexpr OrderButton kClearButton = {9, 160, 320, 430, 7};
+// Buttons of the screen: Start and Back, All and Clear, each centred over its
+// span of the bottom rows, and the page buttons over the list.
+constexpr Button kStartButton = centredButton(&ScreenTextTable[OrderScreen][5], 0, 160, 390, 4);
+constexpr Button kBackButton = centredButton(&ScreenTextTable[OrderScreen][6], 160, 320, 390, 5);
+constexpr Button kAllButton = centredButton(&ScreenTextTable[OrderScreen][8], 0, 160, 430, 6);
+constexpr Button kClearButton = centredButton(&ScreenTextTable[OrderScreen][9], 160, 320, 430, 7);
+constexpr Button kPreviousPageButton = placedButton(&fixedTexts.previousPage, 330, 100, 3);
+constexpr Button kNextPageButton = placedButton(&fixedTexts.nextPage, 600, 100, 2);
 
-const char* text(int column) { return ScreenTextTable[OrderScreen][column]; }
-
-bool clicked(const OrderButton& button) {
-  centreText(button.left, button.right, text(button.column));
-  return buttonClicked(text(button.column), app.anchorX, button.y, button.id);
-}
-
-void draw(const OrderButton& button) {
-  centreText(button.left, button.right, text(button.column));
-  drawButton(text(button.column), app.anchorX, button.y);
-}
-
-bool keyPressed(int key) { return app.keyCounters[key] == 1; }
 bool shiftHeld() { return app.keyCounters[KitKeyLeftShift] > 0 || app.keyCounters[KitKeyRightShift] > 0; }
 
 // Appends many entries at once. Passing the 55th entry on the first page turns
@@ -59,8 +43,8 @@ void registerMany(Append append) {
 // shows their result. A cleared order starts on the first page again, which
 // turns by itself.
 void orderTools() {
-  if (clicked(kAllButton) || keyPressed(KitKeyA)) registerMany(registerFilledCells);
-  if (clicked(kClearButton) || keyPressed(KitKeyBackspace)) {
+  if (clicked(kAllButton) || wentDown(KitKeyA)) registerMany(registerFilledCells);
+  if (clicked(kClearButton) || wentDown(KitKeyBackspace)) {
     clearOrder();
     app.subState = OrderFirstPage;
   }
@@ -96,14 +80,15 @@ void cellGrid(int left, int top, int right, int bottom, int cols, int rows) {
       const int x = left - 160 + c * pw;
       const int x2 = x + pw - 1;
       const int y2 = y + ph - 1;
-      if (pressQuery(x, y, x2, y2, LeftSlot) == PressDown) {
+      const Rect cell = rectBetween(x, y, x2, y2);
+      if (pressQuery(thisFrame(), cell, LeftSlot) == PressDown) {
         if (shiftHeld()) {
           registerMany([i] { registerRangeTo(i); });
         } else {
           registerCell(i);
         }
       }
-      if (pressQuery(x, y, x2, y2, RightSlot) == PressDown && app.cells[i].flag == 1) removeLatestEntry(i);
+      if (pressQuery(thisFrame(), cell, RightSlot) == PressDown && app.cells[i].flag == 1) removeLatestEntry(i);
       if (app.cells[i].flag == 1) {
         kitDrawBox(x, y, x2, y2, app.colorRed, 0);
         kitSetBlendMode(KitBlendAlpha, 150);
@@ -118,7 +103,7 @@ void cellGrid(int left, int top, int right, int bottom, int cols, int rows) {
 }
 
 void listEntries(int first, int last) {
-  const int labelWidth = kitFormatTextWidth(fixedTexts.plain, text(3));
+  const int labelWidth = formattedTextWidth(screenText(OrderScreen, 3));
   for (int position = first; position <= last; ++position) {
     const int p = position - first;
     const int n = app.sequence[position];
@@ -136,7 +121,7 @@ void pagesAndList() {
   if (app.subState == OrderSecondPage) {
     if (app.sequenceCount < kEntriesPerPage + 1) {
       app.subState = OrderFirstPage;
-    } else if (buttonClicked(fixedTexts.previousPage, 330, 100, 3)) {
+    } else if (clicked(kPreviousPageButton)) {
       app.subState = OrderFirstPageStays;
     } else {
       listEntries(kEntriesPerPage, app.sequenceCount - 1);
@@ -144,7 +129,7 @@ void pagesAndList() {
     return;
   }
   if ((app.subState == OrderFirstPage && app.sequenceCount == kEntriesPerPage + 1) ||
-      (app.sequenceCount >= kEntriesPerPage + 1 && buttonClicked(fixedTexts.nextPage, 600, 100, 2))) {
+      (app.sequenceCount >= kEntriesPerPage + 1 && clicked(kNextPageButton))) {
     app.subState = OrderSecondPage;
   } else {
     listEntries(0, (app.sequenceCount < kEntriesPerPage ? app.sequenceCount : kEntriesPerPage) - 1);
@@ -189,16 +174,16 @@ void orderScreenLogic(int left, int top, int right, int bottom, int cols, int ro
 }
 
 void orderScreenDraw() {
-  drawCentredText(0, 640, text(0), 30, app.fgColor);
-  drawCentredText(0, 640, text(1), 50, app.fgColor);
-  drawCentredText(0, 640, text(2), 70, app.fgColor);
-  drawScreenText(330, 120, text(3), app.fgColor);
-  if (app.subState == OrderSecondPage) drawButton(fixedTexts.previousPage, 330, 100);
-  if (app.subState == OrderFirstPageStays) drawButton(fixedTexts.nextPage, 600, 100);
+  drawCentredText(0, 640, screenText(OrderScreen, 0), 30, app.fgColor);
+  drawCentredText(0, 640, screenText(OrderScreen, 1), 50, app.fgColor);
+  drawCentredText(0, 640, screenText(OrderScreen, 2), 70, app.fgColor);
+  drawScreenText(330, 120, screenText(OrderScreen, 3), app.fgColor);
+  if (app.subState == OrderSecondPage) draw(kPreviousPageButton);
+  if (app.subState == OrderFirstPageStays) draw(kNextPageButton);
   if (app.sequence[kSequenceEmptySlot] == 1 && app.sequenceCount == 0) {
-    drawCentredText(350, 600, text(7), 100, app.colorRed);
+    drawCentredText(350, 600, screenText(OrderScreen, 7), 100, app.colorRed);
   } else if (app.sequenceCount == kMaxSequenceEntries) {
-    drawCentredText(350, 600, text(4), 100, app.colorRed);
+    drawCentredText(350, 600, screenText(OrderScreen, 4), 100, app.colorRed);
   }
   // Start and Back last: the widget fields (anchorX, lastTextWidth) end the
   // frame as they always have.

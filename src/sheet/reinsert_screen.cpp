@@ -5,18 +5,17 @@
 #include "sheet/replace_sheet.h"
 #include "sheet/sheet_screens.h"
 #include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "ui/screen_widgets.h"
 
 namespace {
 
-const char* text(int column) { return ScreenTextTable[ReinsertScreen][column]; }
+constexpr Button kBackButton = centredButton(&ScreenTextTable[ReinsertScreen][1], 0, 640, 400, 2);
 
 }  // namespace
 
 void reinsertScreenLogic() {
   kitAcceptDrops(1);
-  centreText(0, 640, text(1));
-  if (buttonClicked(text(1), app.anchorX, 400, 2)) {
+  if (clicked(kBackButton)) {
     if (app.replaceMode != ReplaceAny) {
       app.screen = TransparentScreen;
       app.replaceMode = ReplaceAny;
@@ -50,18 +49,17 @@ void reinsertScreenLogic() {
 
 void reinsertScreenDraw() {
   if (app.replaceMode != ReplaceAny) {
-    drawCentredText(0, 640, text(2), 200, app.fgColor);
-    if (app.replaceMode == ReplaceMismatch) drawCentredText(0, 640, text(3), 280, app.fgColor);
+    drawCentredText(0, 640, screenText(ReinsertScreen, 2), 200, app.fgColor);
+    if (app.replaceMode == ReplaceMismatch) drawCentredText(0, 640, screenText(ReinsertScreen, 3), 280, app.fgColor);
   } else {
     centreText(0, 640, fixedTexts.acrossTemplate);
     drawScreenFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
     drawScreenFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
-    drawCentredText(0, 640, text(0), 270, app.fgColor);
+    drawCentredText(0, 640, screenText(ReinsertScreen, 0), 270, app.fgColor);
     if (app.subState != DropWaiting) {
       drawCentredText(0, 640, ScreenTextTable[DropScreen][app.subState], 290, app.fgColor);
       drawCentredText(0, 640, ScreenTextTable[DropScreen][kInsertAgainColumn], 310, app.fgColor);
     }
   }
-  centreText(0, 640, text(1));
-  drawButton(text(1), app.anchorX, 400);
+  draw(kBackButton);
 }

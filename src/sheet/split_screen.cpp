@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/app_state.h"
+#include "app/input_snapshot.h"
 #include "kit/kit.h"
 #include "sheet/cells.h"
 #include "sheet/sheet_grid_guess.h"
@@ -11,7 +12,7 @@
 #include "sheet/number_field.h"
 #include "sheet/sheet_screens.h"
 #include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "ui/screen_widgets.h"
 
 namespace {
 
@@ -27,13 +28,16 @@ constexpr int kSeparatorOffset = 54;
 // Below them the guess button and the line that says when it found no grid.
 constexpr int kGuessButtonY = 394;
 constexpr int kNoGridLineY = 420;
-constexpr int kGuessButtonId = 4;
 // Right of the guess button's text, past its box, which of several guessed grids is shown.
 constexpr int kCandidateShownGap = 15;
 
-const char* text(int column) { return ScreenTextTable[SplitScreen][column]; }
+constexpr Button kNextButton = centredButton(&ScreenTextTable[SplitScreen][6], 0, 640, 380, 3);
+constexpr Button kBackButton = centredButton(&ScreenTextTable[SplitScreen][8], 0, 640, 440, 2);
 
-bool wentDown(int key) { return app.keyCounters[key] == 1; }
+// Centred right of the sheet, below the geometry column.
+Button guessButton() {
+  return centredButton(&ScreenTextTable[SplitScreen][10], app.viewRight, 640, kGuessButtonY, 4);
+}
 
 // The number fields by ActiveField: the value each edits (a count of AppState,
 // or a number of its cell layout) and its row (0 the counts, 1 to 3 the cell
@@ -58,13 +62,13 @@ constexpr int kFieldCount = GapYField;
 
 // X0: where the template "12345×12345" starts, centred left of the sheet.
 int fieldRowLeft() {
-  centreText(0, app.viewLeft, text(5));
+  centreText(0, app.viewLeft, screenText(SplitScreen, 5));
   return app.anchorX;
 }
 
 // The geometry column's fields start where the same template is centred right of the sheet.
 int geometryColumnLeft() {
-  centreText(app.viewRight, 640, text(5));
+  centreText(app.viewRight, 640, screenText(SplitScreen, 5));
   return app.anchorX;
 }
 
@@ -96,13 +100,13 @@ void activateFields(const FieldPlaces& places) {
   for (int field = AcrossField; field <= kFieldCount; ++field) {
     const int base = places.base[field];
     const int y = places.y[field];
-    if (pressQuery(base, y, base + 45, y + 20, LeftSlot) == PressDown) {
+    if (pressQuery(thisFrame(), rectBetween(base, y, base + 45, y + 20), LeftSlot) == PressDown) {
       app.activeField = static_cast<ActiveField>(field);
       app.editing = 0;
       return;
     }
   }
-  if (app.keyCounters[kLeftButtonSlot] == 1 || wentDown(KitKeyEnter)) {
+  if (wentDown(kLeftButtonSlot) || wentDown(KitKeyEnter)) {
     app.activeField = NoField;
     app.editing = 0;
   }
@@ -276,8 +280,7 @@ void guessFromSheet() {
 }
 
 bool guessAsked() {
-  centreText(app.viewRight, 640, text(10));
-  return buttonClicked(text(10), app.anchorX, kGuessButtonY, kGuessButtonId) != 0 || wentDown(KitKeyG);
+  return clicked(guessButton()) || wentDown(KitKeyG);
 }
 
 // Counts and cell size kept in step: the one set last leads.
@@ -300,7 +303,7 @@ void splitScreenLogic() {
   for (int field = AcrossField; field <= kFieldCount; ++field) {
     const int base = places.base[field];
     const int y = places.y[field];
-    spinArrows(base + 45, y, base + 54, y + 20, fieldValue(field));
+    spinArrows(thisFrame(), rectBetween(base + 45, y, base + 54, y + 20), fieldValue(field));
   }
   if (app.activeField != NoField) editActiveField(places.base[app.activeField], widths[app.activeField]);
   if (app.activeField == NoField) {
@@ -313,20 +316,18 @@ void splitScreenLogic() {
   keepGridInStep(before);
   if (app.activeField != NoField) app.noGridFound = 0;
   if (guessAsked() && app.setupLoadState != ApplyingSetup) guessFromSheet();
-  centreText(0, 640, text(8));
-  if (buttonClicked(text(8), app.anchorX, 440, 2)) {
+  if (clicked(kBackButton)) {
     app.noGridFound = 0;
     app.guessCandidateCount = 0;
     app.screen = ConfirmScreen;
     app.subState = ConfirmEntered;
     return;
   }
-  centreText(0, 640, text(6));
-  const bool clicked = buttonClicked(text(6), app.anchorX, 380, 3) != 0;
+  const bool nextClicked = clicked(kNextButton);
   // Whole cells of at least 2 x 2 pixels (the counts are at least 1 here: the
   // press of a click lies outside the fields).
   const bool wholeCells =
-      clicked && cutProblem(currentGrid(), app.sheet->sizeX, app.sheet->sizeY) == CutProblem::None;
+      nextClicked && cutProblem(currentGrid(), app.sheet->sizeX, app.sheet->sizeY) == CutProblem::None;
   if (wholeCells || app.setupLoadState == ApplyingSetup) takeNext();
 }
 
@@ -355,8 +356,8 @@ void drawFieldPair(const FieldPlaces& places, int across, const char* separator,
     if (caretShown) kitDrawLine(app.caretX, y, app.caretX, y + 20, app.bgColor, 1);
   }
   // The separator centred where the counts' "×" stands.
-  const int separatorWidth = kitFormatTextWidth(fixedTexts.plain, separator);
-  const int timesWidth = kitFormatTextWidth(fixedTexts.plain, fixedTexts.times);
+  const int separatorWidth = formattedTextWidth(separator);
+  const int timesWidth = formattedTextWidth(fixedTexts.times);
   kitDrawText(places.base[across] + kSeparatorOffset + (timesWidth - separatorWidth) / 2, y + 3, separator,
               app.fgColor);
 }
@@ -370,31 +371,28 @@ void drawGeometryLabels() {
 }  // namespace
 
 void splitScreenDraw() {
-  drawCentredText(0, 640, text(0), 50, app.fgColor);
-  drawCentredText(0, 640, text(9), 70, app.fgColor);
-  drawCentredText(0, 640, text(7), 90, app.colorRed);
+  drawCentredText(0, 640, screenText(SplitScreen, 0), 50, app.fgColor);
+  drawCentredText(0, 640, screenText(SplitScreen, 9), 70, app.fgColor);
+  drawCentredText(0, 640, screenText(SplitScreen, 7), 90, app.colorRed);
   showSheet();
   drawSplitGrid(currentGrid(), app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
-  drawTripleFrame(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
-  drawCentredText(app.viewRight, 640, text(1), 180, app.fgColor);
+  drawTripleFrame(thisFrame(), sheetView());
+  drawCentredText(app.viewRight, 640, screenText(SplitScreen, 1), 180, app.fgColor);
   drawScreenFormatText(app.anchorX, 200, app.fgColor, fixedTexts.acrossNumber, app.sheet->sizeX);
   drawScreenFormatText(app.anchorX, 220, app.fgColor, fixedTexts.downNumber, app.sheet->sizeY);
   drawGeometryLabels();
-  centreText(app.viewRight, 640, text(10));
-  drawButton(text(10), app.anchorX, kGuessButtonY);
+  draw(guessButton());
   if (showingOneOfSeveral()) {
     drawScreenFormatText(app.anchorX + app.lastTextWidth + kCandidateShownGap, kGuessButtonY, app.fgColor,
                          fixedTexts.shownCandidate, app.shownCandidate + 1, app.guessCandidateCount);
   }
-  if (app.noGridFound) drawCentredText(app.viewRight, 640, text(11), kNoGridLineY, app.colorRed);
+  if (app.noGridFound) drawCentredText(app.viewRight, 640, screenText(SplitScreen, 11), kNoGridLineY, app.colorRed);
   const int x1 = geometryColumnLeft();
-  centreText(0, 640, text(6));
-  drawButton(text(6), app.anchorX, 380);
-  centreText(0, 640, text(8));
-  drawButton(text(8), app.anchorX, 440);
-  drawCentredText(0, app.viewLeft, text(2), 180, app.fgColor);
-  drawCentredText(0, app.viewLeft, text(3), 200, app.fgColor);
-  drawCentredText(0, app.viewLeft, text(4), 220, app.fgColor);
+  draw(kNextButton);
+  draw(kBackButton);
+  drawCentredText(0, app.viewLeft, screenText(SplitScreen, 2), 180, app.fgColor);
+  drawCentredText(0, app.viewLeft, screenText(SplitScreen, 3), 200, app.fgColor);
+  drawCentredText(0, app.viewLeft, screenText(SplitScreen, 4), 220, app.fgColor);
 
   const FieldPlaces places = fieldPlaces(fieldRowLeft(), x1);
   if (++app.frameTick == 60) app.frameTick = 0;

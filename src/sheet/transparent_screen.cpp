@@ -1,13 +1,15 @@
 // TransparentScreen: a press on the shown sheet picks the transparent colour.
 #include "app/app_state.h"
+#include "app/input_snapshot.h"
 #include "kit/kit.h"
+#include "sheet/intake.h"
 #include "sheet/sheet_screens.h"
 #include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "ui/screen_widgets.h"
 
 namespace {
 
-const char* text(int column) { return ScreenTextTable[TransparentScreen][column]; }
+constexpr Button kBackButton = centredButton(&ScreenTextTable[TransparentScreen][1], 0, 640, 400, 2);
 
 // The sheet pixel under the mouse: the view rectangle's stretch undone. The
 // view's right and bottom edge lines map one past the sheet; they take its last
@@ -30,25 +32,23 @@ void pickColour() {
 void transparentScreenLogic() {
   const bool inView = app.viewLeft <= app.mouseX && app.mouseX <= app.viewRight && app.viewTop <= app.mouseY &&
                       app.mouseY <= app.viewBottom;
-  if (app.keyCounters[kLeftButtonSlot] == 1 && inView) {
+  if (wentDown(kLeftButtonSlot) && inView) {
     pickColour();
     app.replaceMode = ReplaceSameFile;
     app.screen = ReinsertScreen;
     app.subState = DropWaiting;
     return;
   }
-  centreText(0, 640, text(1));
-  if (buttonClicked(text(1), app.anchorX, 400, 2)) app.screen = PlaybackScreen;
+  if (clicked(kBackButton)) app.screen = PlaybackScreen;
 }
 
 void transparentScreenDraw() {
-  drawCentredText(0, 640, text(0), 80, app.fgColor);
+  drawCentredText(0, 640, screenText(TransparentScreen, 0), 80, app.fgColor);
   if (app.sheet->sizeX <= 320 && app.sheet->sizeY <= 240) {
     kitDrawGraphic(app.viewLeft, app.viewTop, app.sheet->handle, 1);
   } else {
     kitDrawStretchedGraphic(app.viewLeft, app.viewTop, app.viewRight - 1, app.viewBottom - 1, app.sheet->handle, 1);
   }
-  drawTripleFrame(app.viewLeft, app.viewTop, app.viewRight, app.viewBottom);
-  centreText(0, 640, text(1));
-  drawButton(text(1), app.anchorX, 400);
+  drawTripleFrame(thisFrame(), sheetView());
+  draw(kBackButton);
 }

@@ -2,31 +2,24 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "kit/kit.h"
 #include "ui/screen_texts.h"
 #include "ui/widgets.h"
 
 namespace {
 
-int widthOf(const char* text) { return kitTextWidth(text, static_cast<int>(std::strlen(text))); }
-
 // Draws shown centred in the span measured would take from x.
 void drawInPlaceOf(int x, int y, const char* measured, const char* shown, KitColor color) {
-  kitDrawText(x + (widthOf(measured) - widthOf(shown)) / 2, y, shown, color);
+  kitDrawText(x + (textWidth(measured) - textWidth(shown)) / 2, y, shown, color);
 }
 
 }  // namespace
 
-void centreText(int left, int right, const char* text) {
-  int width = widthOf(text);
-  app.anchorX = left + (right - left) / 2 - width / 2;
-}
+int textWidth(const char* text) { return kitTextWidth(text, static_cast<int>(std::strlen(text))); }
 
-void centreTextFormatted(int left, int right, const char* text) {
-  int width = kitFormatTextWidth(fixedTexts.plain, text);
-  app.anchorX = left + (right - left) / 2 - width / 2;
-}
+int formattedTextWidth(const char* text) { return kitFormatTextWidth(fixedTexts.plain, text); }
+
+int centredX(int left, int right, int width) { return left + (right - left) / 2 - width / 2; }
 
 void drawScreenText(int x, int y, const char* text, KitColor color) {
   drawInPlaceOf(x, y, text, shownText(text), color);
@@ -44,10 +37,4 @@ void drawScreenFormatText(int x, int y, KitColor color, const char* format, ...)
   va_end(shownArgs);
   va_end(args);
   drawInPlaceOf(x, y, measured, shown, color);
-}
-
-int drawCentredText(int left, int right, const char* text, int y, KitColor color) {
-  centreText(left, right, text);
-  drawScreenText(app.anchorX, y, text, color);
-  return widthOf(text);
 }

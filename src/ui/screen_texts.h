@@ -14,6 +14,8 @@ constexpr int kTextColumns = 13;
 
 // Row = screen, column 0 = the screen's heading. Empty cells are null.
 extern const char* ScreenTextTable[kTextRows][kTextColumns];
+// A screen's text by its column in the screen's row.
+inline const char* screenText(int screen, int column) { return ScreenTextTable[screen][column]; }
 // DropScreen's row: columns 0 to 2 are chosen by the drop's sub-state; these
 // are read by name, on other screens too.
 constexpr int kInsertAgainColumn = 3;       // "insert one image again", after a drop failed

@@ -1,14 +1,16 @@
-// Centring helpers and the immediate-mode widgets every screen shares.
+// The immediate-mode widgets every screen shares, and the centring of texts.
+// They read the frame as a value handed to them, never the program's state.
 #pragma once
 
 #include "kit/kit.h"
+#include "ui/rect.h"
 
-// Both leave the x at which text starts centred in [left, right) in app.anchorX.
-void centreText(int left, int right, const char* text);
-void centreTextFormatted(int left, int right, const char* text);
-// Draws text centred in [left, right) at y in the default font (anchorX as
-// centreText leaves it); its width.
-int drawCentredText(int left, int right, const char* text, int y, KitColor color);
+// A text's width as the kit measures it, and as it measures a formatted "%s"
+// of it: the same for any text shorter than 1024 bytes.
+int textWidth(const char* text);
+int formattedTextWidth(const char* text);
+// The x at which a text of width starts when centred in [left, right).
+int centredX(int left, int right, int width);
 // Draws what is shown for a screen text whose Japanese form would start at x:
 // the shown text centred in the span the Japanese text takes. The formatted
 // form measures the Japanese text with the same arguments.
@@ -19,17 +21,44 @@ enum PressResult { PressNone = 0, PressDown = 1, PressRepeat = 2, PressHover = 3
 enum ClickResult { ClickNone = 0, ClickFired = 1, ClickHeldLong = 2, ClickHover = 3, ClickPressed = 4 };
 enum MouseSlot { LeftSlot = 0, RightSlot = 1 };
 
-int heldLong(int counter);
-int pressQuery(int x1, int y1, int x2, int y2, int slot);
-int trackClick(int x1, int y1, int x2, int y2, int buttonId);
-void drawButton(const char* text, int x, int y);
-// Options of buttonClicked, or-ed together.
-enum ButtonOption {
-  ButtonPlain = 0,
-  // The click area is a row of the saved-setup list, from (x, y) to the list's
-  // right edge and 21 pixels down; text is not used and nothing is measured.
-  ButtonListRow = 1 << 0,
+// What the widgets read of a frame: the pointer, how many frames each mouse
+// button has been held (0 while up), by MouseSlot, and the screen's colours.
+struct WidgetFrame {
+  int pointerX = 0;
+  int pointerY = 0;
+  int buttonHeld[2] = {};
+  KitColor ink = 0;    // text, lines and the boxes of buttons
+  KitColor paper = 0;  // the background, and text on a filled box
 };
-int buttonClicked(const char* text, int x, int y, int buttonId, int options = ButtonPlain);
-void drawTripleFrame(int left, int top, int right, int bottom);
-void spinArrows(int x1, int y1, int x2, int y2, int& value);
+
+// A button: its text, where the text stands and the id that a press arms. The
+// text is read from its table entry at each use, so a record can be a constant
+// made before the texts are loaded.
+struct Button {
+  const char* const* text;
+  bool centred;  // the text is centred in [left, right) rather than starting at left
+  int left;
+  int right;
+  int y;
+  int id;
+
+  const char* shown() const { return *text; }
+};
+constexpr Button placedButton(const char* const* text, int x, int y, int id) { return {text, false, x, x, y, id}; }
+constexpr Button centredButton(const char* const* text, int left, int right, int y, int id) {
+  return {text, true, left, right, y, id};
+}
+
+int heldLong(int counter);
+int pressQuery(const WidgetFrame& frame, Rect area, int slot);
+// The id of the button armed by a press is kept in armed between frames.
+int trackClick(const WidgetFrame& frame, Rect area, int buttonId, int& armed);
+// A button's text is measured by formattedTextWidth; its box reaches 9 pixels
+// past the text on either side, 3 above it and 17 below its top.
+Rect buttonBox(int x, int y, int textWidth);
+// Whether the button whose text of textWidth starts at (x, y) was clicked
+// this frame: pressed and released on it.
+bool buttonClicked(const WidgetFrame& frame, int x, int y, int textWidth, int buttonId, int& armed);
+void drawButton(const WidgetFrame& frame, const char* text, int x, int y, int textWidth);
+void drawTripleFrame(const WidgetFrame& frame, Rect shown);
+void spinArrows(const WidgetFrame& frame, Rect arrows, int& value);

@@ -52,9 +52,10 @@ TEST(Canvas, RectanglesEndBeforeTheirRightAndBottom) {
 TEST(Canvas, TripleFrameRingsLieOnTheirColumns) {
   HeadlessProgram program;
   kitClearScreen();
-  app.fgColor = kWhite;
-  app.bgColor = 0x123456;  // a visible "background" ring
-  drawTripleFrame(100, 50, 120, 60);
+  WidgetFrame frame;
+  frame.ink = kWhite;
+  frame.paper = 0x123456;  // a visible "background" ring
+  drawTripleFrame(frame, rectBetween(100, 50, 120, 60));
   // Row 55, left to right: l - 2 fg, l - 1 bg, l fg ... r - 2 fg, r - 1 bg, r fg.
   EXPECT_EQ(columnsOf(55, 90, 130, kWhite), (std::vector<int>{98, 100, 118, 120}));
   EXPECT_EQ(columnsOf(55, 90, 130, 0x123456), (std::vector<int>{99, 119}));

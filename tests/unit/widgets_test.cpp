@@ -2,7 +2,6 @@
 // A = (0, 0)-(50, 20) with id 2, B = (100, 0)-(150, 20) with id 3.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
 #include "support/test_support.h"
 #include "ui/widgets.h"
 
@@ -16,15 +15,16 @@ struct Frame {
 // Runs the frames, testing both buttons each frame as screens do; returns the
 // frames (counted from 0) in which each fired.
 std::pair<std::vector<int>, std::vector<int>> clicks(const std::vector<Frame>& frames) {
-  app = AppState{};
+  WidgetFrame frame;
+  int armed = 0;
   std::vector<int> firedA, firedB;
   for (size_t i = 0; i < frames.size(); ++i) {
-    app.mouseX = frames[i].mouseX;
-    app.mouseY = 10;
-    int& counter = app.keyCounters[kLeftButtonSlot];
+    frame.pointerX = frames[i].mouseX;
+    frame.pointerY = 10;
+    int& counter = frame.buttonHeld[LeftSlot];
     counter = frames[i].leftDown ? counter + 1 : 0;
-    if (trackClick(0, 0, 50, 20, 2) == ClickFired) firedA.push_back(static_cast<int>(i));
-    if (trackClick(100, 0, 150, 20, 3) == ClickFired) firedB.push_back(static_cast<int>(i));
+    if (trackClick(frame, Rect{0, 0, 50, 20}, 2, armed) == ClickFired) firedA.push_back(static_cast<int>(i));
+    if (trackClick(frame, Rect{100, 0, 50, 20}, 3, armed) == ClickFired) firedB.push_back(static_cast<int>(i));
   }
   return {firedA, firedB};
 }
@@ -53,16 +53,17 @@ TEST(Widgets, ClicksNeedPressAndReleaseOnTheSameButton) {
 }
 
 TEST(Widgets, PressQueryReportsDownRepeatAndHover) {
-  app = AppState{};
-  app.mouseX = 5;
-  app.mouseY = 5;
+  WidgetFrame frame;
+  frame.pointerX = 5;
+  frame.pointerY = 5;
+  const Rect area{0, 0, 10, 10};
   const int expected[][2] = {{0, PressHover}, {1, PressDown}, {2, PressNone}, {39, PressNone}, {40, PressRepeat}};
   for (const auto& [counter, result] : expected) {
-    app.keyCounters[kRightButtonSlot] = counter;
-    EXPECT_EQ(pressQuery(0, 0, 10, 10, RightSlot), result) << counter;
+    frame.buttonHeld[RightSlot] = counter;
+    EXPECT_EQ(pressQuery(frame, area, RightSlot), result) << counter;
   }
-  app.mouseX = 10;
-  EXPECT_EQ(pressQuery(0, 0, 10, 10, RightSlot), PressNone);
+  frame.pointerX = 10;
+  EXPECT_EQ(pressQuery(frame, area, RightSlot), PressNone);
 }
 
 TEST(Widgets, SpinArrowsStepOnPressThenEveryFrameFromTheFortieth) {
@@ -82,13 +83,13 @@ TEST(Widgets, SpinArrowsStepOnPressThenEveryFrameFromTheFortieth) {
   };
   HeadlessProgram program;  // the arrows draw themselves
   for (const Case& c : cases) {
-    app.keyCounters[kLeftButtonSlot] = 0;
-    app.mouseX = 4;
-    app.mouseY = c.mouseY;
+    WidgetFrame frame;
+    frame.pointerX = 4;
+    frame.pointerY = c.mouseY;
     int value = c.start;
     for (int f = 1; f <= c.frames; ++f) {
-      app.keyCounters[kLeftButtonSlot] = f;
-      spinArrows(0, 0, 9, 20, value);
+      frame.buttonHeld[LeftSlot] = f;
+      spinArrows(frame, Rect{0, 0, 9, 20}, value);
     }
     EXPECT_EQ(value, c.expected) << "y " << c.mouseY << " from " << c.start << " over " << c.frames;
   }
