@@ -44,7 +44,9 @@ const PageExport kPageExports[] = {
 std::string pageExportsText() {
   Json exports = Json::array();
   for (const PageExport& e : kPageExports) {
-    exports.push_back({{"name", e.name}, {"suffix", e.suffix}, {"atlas", isAtlasOutput(e.suffix)}});
+    const ExportFormat* format = exportFormatFor(e.suffix);
+    const bool atlas = format && format->kind == ExportKind::Atlas;
+    exports.push_back({{"name", e.name}, {"suffix", e.suffix}, {"atlas", atlas}});
   }
   return exports.dump();
 }
@@ -56,9 +58,11 @@ Status exportPlayed(const std::string& out) {
   if (!setupPlays()) return Status::failure("no animation plays");
   const Animation played = playedAnimation();
   const SheetPixels sheet = shownSheetPixels();
-  if (isAtlasOutput(out)) return exportSheetAtlas(out, cp932ToUtf8(app.sheet->name), sheet.width, sheet.height, played);
   const ExportFormat* format = exportFormatFor(out);
-  if (!format) return Status::failure(out + ": not an export's name");
+  if (format && format->kind == ExportKind::Atlas) {
+    return exportSheetAtlas(out, cp932ToUtf8(app.sheet->name), sheet.width, sheet.height, played);
+  }
+  if (!format || format->kind != ExportKind::Painted) return Status::failure(out + ": not an export's name");
   return writeAnimationOutput(*format, ExportLook{}, played, sheet, out);
 }
 

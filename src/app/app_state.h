@@ -22,7 +22,6 @@ enum ScreenId : int {
   LoadScreen = 7,
   TransparentScreen = 8,
 };
-constexpr int kScreenCount = 9;
 
 // errorState: while the allocation failure banner shows, the screens are
 // suspended until Enter is pressed.
@@ -122,8 +121,7 @@ struct ImageEntry {
   std::int32_t Y;
   std::int32_t sizeX;
   std::int32_t sizeY;
-  std::int32_t flag;         // not read for the sheet; a cell's mark is its CellEntry's
-  std::int32_t fillsWindow;  // sheet: 1 when it is exactly 640 x 480, the window's size
+  std::int32_t flag;  // 1 when the sheet is exactly 640 x 480, the window's size; no screen reads it
   char name[100];
 };
 

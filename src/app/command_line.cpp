@@ -5,7 +5,6 @@
 #include <iterator>
 #include <string>
 
-#include "export/export_format.h"
 #include "kit/whole_number.h"
 
 namespace {
@@ -234,37 +233,10 @@ Status checkProgramLine(CommandLine& line, int) {
   return Status::success();
 }
 
-Status checkExportLine(CommandLine& line, int operandCount) {
-  const ExportArguments& arguments = line.exportArguments;
+// Whether the options go together is for export to say (exportUsageError):
+// it knows its formats.
+Status checkExportLine(CommandLine&, int operandCount) {
   if (operandCount != 2) return Status::failure("OUT and SHEET are needed, and nothing else besides options");
-  const bool gridOptions = arguments.cell || arguments.offset || arguments.gap;
-  const int sources = (arguments.setup ? 1 : 0) + (arguments.allSetups ? 1 : 0) +
-                      (arguments.grid || gridOptions || arguments.guess || arguments.order ? 1 : 0);
-  if (sources > 1) return Status::failure("--setup, --all-setups and --grid/--guess with --order exclude each other");
-  if (sources == 0) return Status::failure("--setup or --grid with --order is needed");
-  if (arguments.guess && (arguments.grid || gridOptions)) {
-    return Status::failure("--guess takes the place of --grid, --cell, --offset and --gap");
-  }
-  if (gridOptions && !arguments.grid) return Status::failure("--cell, --offset and --gap go with --grid");
-  if (!arguments.setup && !arguments.allSetups && !((arguments.grid || arguments.guess) && arguments.order)) {
-    return Status::failure("--grid (or --guess) and --order go together");
-  }
-  const bool atlas = isAtlasOutput(arguments.out);
-  const bool godot = isGodotOutput(arguments.out);
-  if (atlas && arguments.transparent) {
-    return Status::failure("an atlas names the sheet's own pixels: --transparent does not go with .json");
-  }
-  if ((atlas || godot) && (arguments.background || arguments.scale)) {
-    return Status::failure("the cells are named, not painted: --background and --scale do not go with .json or"
-                           " .tres");
-  }
-  if ((atlas || godot) && arguments.name && arguments.allSetups) {
-    return Status::failure("--name does not go with --all-setups: each setup is named by its comment");
-  }
-  if (!atlas && !godot && (arguments.allSetups || arguments.name)) {
-    return Status::failure("--all-setups and --name go with .json and .tres only");
-  }
-  if (!godot && arguments.godot) return Status::failure("--godot goes with .tres only");
   return Status::success();
 }
 
@@ -339,6 +311,10 @@ int usageError(RunForm form, const std::string& problem) {
     printUsage(stderr);
   }
   return kUsageErrorExit;
+}
+
+int exportUsageError(const std::string& problem) {
+  return usageError(RunForm::Export, kExport.problemPrefix + problem);
 }
 
 void printHelp() {

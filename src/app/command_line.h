@@ -19,7 +19,7 @@ enum class RunForm { Window, Replay, Export, Guess, Help, Version };
 
 // The export form's operands and options as written. Export reads the values
 // itself: a value it cannot use is a problem with the input (exit 1), not a
-// usage error.
+// usage error; options that do not go together are (exportUsageError).
 struct ExportArguments {
   const char* out = nullptr;
   const char* sheet = nullptr;
@@ -66,6 +66,10 @@ Status readCommandLine(int argc, char** argv, CommandLine& line);
 // Prints the problem and the usage of that form on standard error; the result
 // is the exit code for a usage error.
 int usageError(RunForm form, const std::string& problem);
+
+// The same for options of the export form that do not go together, found once
+// the command line has been read.
+int exportUsageError(const std::string& problem);
 
 // The usage and what each option does, on standard output.
 void printHelp();

@@ -70,10 +70,9 @@ void putStateFields(Json& j) {
 }
 
 void putSheet(Json& j) {
-  // The sheet's "flag" is its fillsWindow mark.
   if (app.sheet) {
     j["sheet"] = Json{{"name", text(app.sheet->name)}, {"sizeX", app.sheet->sizeX}, {"sizeY", app.sheet->sizeY},
-                      {"X", app.sheet->X}, {"Y", app.sheet->Y}, {"flag", app.sheet->fillsWindow}};
+                      {"X", app.sheet->X}, {"Y", app.sheet->Y}, {"flag", app.sheet->flag}};
   } else {
     j["sheet"] = nullptr;
   }

@@ -1,14 +1,19 @@
 #include "export/export_format.h"
 
+#include "export/atlas_export.h"
+#include "export/godot_export.h"
+
 namespace {
 
 const ExportFormat kFormats[] = {
-    {".gif", writeGif, nullptr, gifDelayNote},
-    {".webp", writeWebp, nullptr, nullptr},
-    {".png", writePngStrip, nullptr, nullptr},
-    {".apng", writeApng, nullptr, nullptr},
+    {".gif", ExportKind::Painted, writeGif, nullptr, gifDelayNote, nullptr, nullptr},
+    {".webp", ExportKind::Painted, writeWebp, nullptr, nullptr, nullptr, nullptr},
+    {".png", ExportKind::Painted, writePngStrip, nullptr, nullptr, nullptr, nullptr},
+    {".apng", ExportKind::Painted, writeApng, nullptr, nullptr, nullptr, nullptr},
+    {".json", ExportKind::Atlas, nullptr, nullptr, nullptr, writeAtlas, atlasSetupName},
+    {".tres", ExportKind::GodotSpriteFrames, nullptr, nullptr, nullptr, writeGodotSpriteFrames, godotSetupName},
 };
-const ExportFormat kFrameFolder = {"/", nullptr, writePngFrame, nullptr};
+const ExportFormat kFrameFolder = {"/", ExportKind::Painted, nullptr, writePngFrame, nullptr, nullptr, nullptr};
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -23,10 +28,6 @@ const ExportFormat* exportFormatFor(const std::string& out) {
   }
   return nullptr;
 }
-
-bool isAtlasOutput(const std::string& out) { return endsWith(out, ".json"); }
-
-bool isGodotOutput(const std::string& out) { return endsWith(out, ".tres"); }
 
 Status framesFit(const ExportFrames& frames, int largestSide, const char* format) {
   if (frames.width <= largestSide && frames.height <= largestSide) return Status::success();

@@ -41,21 +41,17 @@ void paintPicture(const SheetPixels& sheet, const GridGeometry& grid, int cellIn
 
 Status buildExportFrames(const Animation& animation, const SheetPixels& sheet, const ExportLook& look,
                          ExportFrames& frames) {
-  const PlayOrder order = playOrderOf(animation);
-  frames.framesPerCell = animation.framesPerCell;
   frames.once = animation.once ? 1 : 0;
-  frames.frameCount = stepCount(order);
+  frames.frameCount = 0;
   int cellOfPicture[kMaxSequenceEntries];
   frames.pictureCount = 0;
-  for (int i = 0; i < frames.frameCount; ++i) {
-    const int entry = entryOfStep(order, i);
-    frames.frameHold[i] = animation.holds[entry];
-    const int cell = animation.cells[entry] - 1;
+  forEachPlayedStep(animation, [&](const PlayedStep& step) {
+    frames.shownTicks[frames.frameCount] = step.ticks;
     int picture = 0;
-    while (picture < frames.pictureCount && cellOfPicture[picture] != cell) ++picture;
-    if (picture == frames.pictureCount) cellOfPicture[frames.pictureCount++] = cell;
-    frames.framePicture[i] = picture;
-  }
+    while (picture < frames.pictureCount && cellOfPicture[picture] != step.cell) ++picture;
+    if (picture == frames.pictureCount) cellOfPicture[frames.pictureCount++] = step.cell;
+    frames.framePicture[frames.frameCount++] = picture;
+  });
   const GridGeometry& grid = animation.grid;
   frames.width = grid.cellWidth * look.scale;
   frames.height = grid.cellHeight * look.scale;

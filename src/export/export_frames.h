@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "export/played_steps.h"
 #include "kit/status.h"
 #include "playback/animation.h"
 #include "sheet/sheet_pixels.h"
@@ -19,16 +20,12 @@ struct ExportLook {
   int scale = 1;
 };
 
-// A ping-pong order of 108 entries plays 214 steps.
-constexpr int kMaxWrittenFrames = 2 * kMaxSequenceEntries - 2;
-
 struct ExportFrames {
   int width = 0;  // one frame, scaled
   int height = 0;
-  int frameCount = 0;     // frames written: the steps of one run through the order
-  int framesPerCell = 0;  // 60 Hz frames an entry held once shows
-  int frameHold[kMaxWrittenFrames] = {};  // frame i shows framesPerCell x frameHold[i] 60 Hz frames
-  int once = 0;           // 1: plays once; 0: loops forever
+  int frameCount = 0;  // frames written: the steps of one run through the order
+  int shownTicks[kMaxPlayedSteps] = {};  // frame i shows shownTicks[i] 60 Hz frames
+  int once = 0;        // 1: plays once; 0: loops forever
   // The distinct cells of the order, width x height pixels 0xAARRGGBB each,
   // stride pixels from one row to the next; frame i shows picture
   // framePicture[i]. They are the sheet's own pixels when the look changes
@@ -36,7 +33,7 @@ struct ExportFrames {
   int pictureCount = 0;
   int stride = 0;
   const std::uint32_t* pictures[kMaxSequenceEntries] = {};
-  int framePicture[kMaxWrittenFrames] = {};
+  int framePicture[kMaxPlayedSteps] = {};
   std::uint32_t* painted = nullptr;
 };
 
@@ -59,7 +56,7 @@ inline long long ticksInUnits(long long ticks, int unitsPerSecond) {
 }
 
 // The 60 Hz ticks frame shows.
-inline int frameTicks(const ExportFrames& frames, int frame) { return frames.framesPerCell * frames.frameHold[frame]; }
+inline int frameTicks(const ExportFrames& frames, int frame) { return frames.shownTicks[frame]; }
 
 // When frame (0-based) ends, from the start of the animation, in units of
 // 1/unitsPerSecond s: every writer takes its frames' times from here.

@@ -112,11 +112,14 @@ Status writeFolderOutput(const ExportFormat& format, const ExportFrames& frames,
   return result;
 }
 
-}  // namespace
-
+// Writes frames through format to a temporary name beside out and puts it in
+// out's place once complete, so out is never left half written; on failure
+// nothing new is left at out, and the reason names what could not be written.
 Status writeExportOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out) {
   return format.writeFrame ? writeFolderOutput(format, frames, out) : writeFileOutput(format, frames, out);
 }
+
+}  // namespace
 
 Status writeTextOutput(const std::string& out, const std::string& text) {
   FileSave save;

@@ -6,13 +6,11 @@
 #include "export/export_format.h"
 #include "kit/status.h"
 
-// Writes frames through format to a temporary name beside out and puts it in
-// out's place once complete, so out is never left half written; on failure
-// nothing new is left at out, and the reason names what could not be written.
-Status writeExportOutput(const ExportFormat& format, const ExportFrames& frames, const std::string& out);
-
-// Builds the frames of animation's cells of sheet and writes them to out as
-// writeExportOutput does; the format's note, if any, goes to standard error.
+// Builds the frames of animation's cells of sheet (a painted format's) and
+// writes them through format to a temporary name beside out, put in out's
+// place once complete, so out is never left half written; on failure nothing
+// new is left at out, and the reason names what could not be written. The
+// format's note, if any, goes to standard error.
 Status writeAnimationOutput(const ExportFormat& format, const ExportLook& look, const Animation& animation,
                             const SheetPixels& sheet, const std::string& out);
 

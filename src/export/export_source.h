@@ -40,10 +40,11 @@ struct GridRequest {
   std::string written;
 };
 // A play order as the command line gives it: cell numbers from 1, row by row,
-// and the hold of each entry.
+// and the hold of each entry; or every cell that shows something.
 struct OrderRequest {
   std::vector<int> cells;
   std::vector<int> holds;
+  bool everyShownCell = false;  // "all", in place of cells
 };
 // Sets animation's grid and order; the cells must be whole and at least 2 x 2
 // pixels, as the split screen requires.

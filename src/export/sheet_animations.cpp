@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "export/export_format.h"
 #include "kit/encoding.h"
 #include "kit/files.h"
 #include "ui/screen_texts.h"
@@ -9,7 +10,7 @@
 namespace {
 
 // The request's speed, loop and ping-pong given to animation, added under name.
-void addAnimation(const std::string& name, Animation animation, const AnimationsRequest& request,
+void addAnimation(const std::string& name, Animation animation, const ExportRequest& request,
                   std::vector<NamedAnimation>& animations) {
   animation.framesPerCell = request.framesPerCell;
   animation.once = request.once;
@@ -17,9 +18,14 @@ void addAnimation(const std::string& name, Animation animation, const Animations
   animations.push_back(NamedAnimation{name, animation});
 }
 
-// Adds saved entry k, read before into saved.
-void addSavedSetup(int k, const SavedAnimation& saved, const AnimationsRequest& request, SetupNamer nameSetup,
+// Adds saved entry k, read before into saved, named as the format names it.
+void addSavedSetup(int k, const SavedAnimation& saved, const ExportRequest& request,
                    std::vector<NamedAnimation>& animations) {
+  const SetupNamer nameSetup = request.format->nameSetup;
+  if (!nameSetup) {
+    addAnimation(std::string(), saved.animation, request, animations);
+    return;
+  }
   // Setups without a comment are saved with the screens' "No Comment".
   const bool commented = std::strcmp(saved.comment, fixedTexts.noComment) != 0;
   const std::string comment = commented ? cp932ToUtf8(saved.comment) : std::string();
@@ -28,8 +34,8 @@ void addSavedSetup(int k, const SavedAnimation& saved, const AnimationsRequest& 
 
 // Every entry is checked, so one the list reader refuses makes the list
 // damaged, as it does for saving; entries for another size are skipped.
-Status addAllSetups(const AnimationsRequest& request, const SheetPixels& sheet, SetupNamer nameSetup,
-                    std::vector<NamedAnimation>& animations, std::string& note) {
+Status addAllSetups(const ExportRequest& request, const SheetPixels& sheet, std::vector<NamedAnimation>& animations,
+                    std::string& note) {
   int count = 0;
   if (const Status listed = countSavedSetups(count); !listed.ok()) return listed;
   int skipped = 0;
@@ -43,7 +49,7 @@ Status addAllSetups(const AnimationsRequest& request, const SheetPixels& sheet, 
       continue;
     }
     if (const Status fits = savedSetupFits(k, saved, sheet); !fits.ok()) return fits;
-    addSavedSetup(k, saved, request, nameSetup, animations);
+    addSavedSetup(k, saved, request, animations);
   }
   const std::string size = std::to_string(sheet.width) + "x" + std::to_string(sheet.height);
   if (skipped > 0) {
@@ -57,30 +63,41 @@ Status addAllSetups(const AnimationsRequest& request, const SheetPixels& sheet, 
   return Status::success();
 }
 
-Status collectAnimations(const AnimationsRequest& request, const SheetPixels& sheet, SetupNamer nameSetup,
-                         std::vector<NamedAnimation>& animations, std::string& note) {
-  if (request.allSetups) return addAllSetups(request, sheet, nameSetup, animations, note);
-  if (request.setup) {
-    SavedAnimation saved;
-    if (const Status used = useSavedSetup(request.setup, sheet, saved); !used.ok()) return used;
-    addSavedSetup(request.setup, saved, request, nameSetup, animations);
-    return Status::success();
-  }
+Status addGridAnimation(const ExportRequest& request, const SheetPixels& sheet,
+                        std::vector<NamedAnimation>& animations) {
   Animation animation;
-  Status used = request.guess ? useGuessedGrid(request.order, request.transparent, sheet, animation)
-                              : useGrid(request.grid, request.order, sheet, animation);
-  if (used.ok() && request.orderAll) used = orderShownCells(sheet, request.transparent.has_value(), animation);
+  Status used = request.source == AnimationSource::GuessedGrid
+                    ? useGuessedGrid(request.order, request.transparent, sheet, animation)
+                    : useGrid(request.grid, request.order, sheet, animation);
+  if (used.ok() && request.order.everyShownCell) {
+    used = orderShownCells(sheet, request.transparent.has_value(), animation);
+  }
   if (!used.ok()) return used;
   addAnimation(request.name.empty() ? fileNameStem(request.sheet) : request.name, animation, request, animations);
   return Status::success();
 }
 
+Status collectAnimations(const ExportRequest& request, const SheetPixels& sheet,
+                         std::vector<NamedAnimation>& animations, std::string& note) {
+  if (request.source == AnimationSource::EverySavedSetup) return addAllSetups(request, sheet, animations, note);
+  if (request.source == AnimationSource::SavedSetup) {
+    SavedAnimation saved;
+    if (const Status used = useSavedSetup(request.setup, sheet, saved); !used.ok()) return used;
+    addSavedSetup(request.setup, saved, request, animations);
+    return Status::success();
+  }
+  return addGridAnimation(request, sheet, animations);
+}
+
 }  // namespace
 
-Status loadSheetAnimations(const AnimationsRequest& request, SetupNamer nameSetup, ExportSheet& sheet,
-                           std::vector<NamedAnimation>& animations, std::string& note) {
-  if (loadScreenTexts() != 0) return Status::failure("the screens' texts have no cp932 form");
+Status loadSheetAnimations(const ExportRequest& request, ExportSheet& sheet, std::vector<NamedAnimation>& animations,
+                           std::string& note) {
+  // Naming a saved setup tells a comment from the screens' "No Comment".
+  if (request.format->nameSetup && loadScreenTexts() != 0) {
+    return Status::failure("the screens' texts have no cp932 form");
+  }
   const Status loaded = loadExportSheet(request.sheet, request.transparent, sheet);
   if (!loaded.ok()) return loaded;
-  return collectAnimations(request, sheet.pixels(), nameSetup, animations, note);
+  return collectAnimations(request, sheet.pixels(), animations, note);
 }

@@ -21,6 +21,21 @@ struct TakenFile {
 };
 TakenFile taken;
 
+// Loads a file as a graphic (handle and size in drop) and as a pixel image;
+// false, with nothing kept, when either cannot be read.
+bool loadImageFile(const char* path, DropInfo& drop, int& pixelImage) {
+  drop.handle = kitLoadGraphic(path);
+  if (drop.handle == -1) return false;
+  pixelImage = kitLoadPixelImage(path);
+  if (pixelImage == -1) {
+    kitDeleteGraphic(drop.handle);
+    drop.handle = -1;
+    return false;
+  }
+  kitGraphicSize(drop.handle, &drop.sizeX, &drop.sizeY);
+  return true;
+}
+
 // Checks and loads one waiting file into drop and pixelImage.
 bool takeOneDrop(DropInfo& drop, int& pixelImage) {
   char* path = taken.path;
@@ -78,19 +93,6 @@ int takeDrops(DropInfo* drops, int count) {
   return 1;
 }
 
-bool loadImageFile(const char* path, DropInfo& drop, int& pixelImage) {
-  drop.handle = kitLoadGraphic(path);
-  if (drop.handle == -1) return false;
-  pixelImage = kitLoadPixelImage(path);
-  if (pixelImage == -1) {
-    kitDeleteGraphic(drop.handle);
-    drop.handle = -1;
-    return false;
-  }
-  kitGraphicSize(drop.handle, &drop.sizeX, &drop.sizeY);
-  return true;
-}
-
 void adoptSoftImage(int pixelImage) {
   if (app.softImage != 0) kitDeletePixelImage(app.softImage);
   app.softImage = pixelImage;
@@ -137,7 +139,7 @@ ImageEntry* makeSheetEntry(const DropInfo& drop) {
   entry->sizeX = drop.sizeX;
   entry->sizeY = drop.sizeY;
   if (drop.sizeX == 640 && drop.sizeY == 480) {
-    entry->fillsWindow = 1;
+    entry->flag = 1;
   } else {
     entry->X = drop.X;
     entry->Y = drop.Y;

@@ -18,9 +18,6 @@ void dropTakenFile();
 // keeps it; following listens here. Null: nobody listens.
 using SheetFileListener = void (*)(const char* path);
 void listenForSheetFiles(SheetFileListener listener);
-// Loads a file as a graphic (handle and size in drop) and as a pixel image;
-// false, with nothing kept, when either cannot be read.
-bool loadImageFile(const char* path, DropInfo& drop, int& pixelImage);
 // Makes pixelImage softImage, releasing the one before.
 void adoptSoftImage(int pixelImage);
 int hasImageExtension(const char* name);
