@@ -44,7 +44,8 @@ const PageExport kPageExports[] = {
 std::string pageExportsText() {
   Json exports = Json::array();
   for (const PageExport& e : kPageExports) {
-    const ExportFormat* format = exportFormatFor(e.suffix);
+    // The kind of a file so named (a suffix alone is no export's name).
+    const ExportFormat* format = exportFormatFor(std::string("export") + e.suffix);
     const bool atlas = format && format->kind == ExportKind::Atlas;
     exports.push_back({{"name", e.name}, {"suffix", e.suffix}, {"atlas", atlas}});
   }
