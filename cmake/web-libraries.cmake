@@ -35,5 +35,5 @@ function(kavrin_web_program target)
   target_link_options(${target} PRIVATE -sENVIRONMENT=web,worker -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1
     -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB
     "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','UTF8ToString','ccall']"
-    "-sEXPORTED_FUNCTIONS=['_main','_kavrinDropFile','_kavrinFocusLost','_kavrinState','_kavrinTakesName','_kavrinImageExtensions','_kavrinPlayedSheet','_kavrinExportPlayed','_kavrinTakeList','_kavrinAddSavedEntry','_kavrinOpenReplacement']")
+    "-sEXPORTED_FUNCTIONS=['_main','_kavrinDropFile','_kavrinFocusLost','_kavrinState','_kavrinTakesName','_kavrinImageExtensions','_kavrinPlayedSheet','_kavrinExportPlayed','_kavrinTakeList','_kavrinAddSavedEntry','_kavrinOpenReplacement','_kavrinLanguageFor','_kavrinReplayLine','_kavrinListFileName','_kavrinExports']")
 endfunction()

@@ -1,13 +1,17 @@
 // What the web page around the canvas asks of the running program (web/page.js
-// calls these by name): which file names it takes as sheets, what it plays
-// and the exports of it, a list file offered to take the place of the stored
-// one, a save added to the list another page stored, and a file dropped while
-// the animation plays. Linked into the web build
+// calls these by name): which file names it takes as sheets, the language it
+// speaks for the browser's, the words of a replay script's line, the list's
+// file name, what it plays and the exports of it, a list file offered to take
+// the place of the stored one, a save added to the list another page stored,
+// and a file dropped while the animation plays. Linked into the web build
 // only.
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
+#include "app/replay.h"
 #include "app/state_dump.h"
 #include "export/atlas_export.h"
 #include "export/export_format.h"
@@ -21,8 +25,33 @@
 #include "playback/state_animation.h"
 #include "sheet/cells.h"
 #include "sheet/intake.h"
+#include "ui/language.h"
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The page's export buttons: what each says, and the end of the name its file
+// is written under, which chooses the kind as it does for --export (a PNG
+// strip's name says it is one).
+struct PageExport {
+  const char* name;
+  const char* suffix;
+};
+const PageExport kPageExports[] = {
+    {"GIF", ".gif"}, {"WebP", ".webp"}, {"APNG", ".apng"}, {"PNG", ".strip.png"}, {"atlas", ".json"},
+};
+
+std::string pageExportsText() {
+  Json exports = Json::array();
+  for (const PageExport& e : kPageExports) {
+    // The kind of a file so named (a suffix alone is no export's name).
+    const ExportFormat* format = exportFormatFor(std::string("export") + e.suffix);
+    const bool atlas = format && format->kind == ExportKind::Atlas;
+    exports.push_back({{"name", e.name}, {"suffix", e.suffix}, {"atlas", atlas}});
+  }
+  return exports.dump();
+}
 
 bool setupPlays() { return app.screen == PlaybackScreen && app.sheet && app.cells && app.sequenceCount > 0; }
 
@@ -53,6 +82,34 @@ extern "C" const char* kavrinState() {
 extern "C" int kavrinTakesName(const char* name) {
   std::string cp932;
   return takesSheetName(name, cp932) ? 1 : 0;
+}
+
+// The language ("ja" or "en") the screens speak for the browser's language (a
+// BCP 47 tag such as "ja-JP"; empty for none), as for the user's locale.
+extern "C" const char* kavrinLanguageFor(const char* browserLanguage) {
+  return languageCode(languageOfLocale(browserLanguage));
+}
+
+// Line lineNumber of a replay script, as the replay reads it:
+// {"words":[...]} (none for a blank or comment line), or {"error":REASON}
+// with what the replay says when it stops there.
+extern "C" const char* kavrinReplayLine(const char* line, int lineNumber) {
+  static std::string answer;
+  std::vector<std::string> words;
+  const Json split = splitReplayLine(line, words) ? Json{{"words", words}}
+                                                  : Json{{"error", replayLineError(lineNumber, line)}};
+  answer = split.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return answer.c_str();
+}
+
+// The saved-setup list's file name in the working folder.
+extern "C" const char* kavrinListFileName() { return kSetupListFileName; }
+
+// The page's exports, [{"name":..., "suffix":..., "atlas":...}...]: the atlas
+// (its JSON beside the sheet it names) is one the page downloads with its sheet.
+extern "C" const char* kavrinExports() {
+  static const std::string exports = pageExportsText();
+  return exports.c_str();
 }
 
 // The image extensions it takes, for the page's message on a file it does not.

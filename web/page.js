@@ -12,18 +12,18 @@
   const params = new URLSearchParams(location.search);
   const replay = params.get('replay');
   const named = params.get('lang');
-  // As on the desktop: a named language, else Japanese for a replay and the browser's otherwise.
-  const lang = named === 'ja' || named === 'en' ? named
-    : replay !== null ? 'ja'
-    : (navigator.language || '').toLowerCase().startsWith('ja') ? 'ja' : 'en';
+  // What the running program answers: text it gives (a C string) or parsed (JSON).
+  const ask = (name, types = [], values = []) => Module.UTF8ToString(Module.ccall(name, 'number', types, values));
+  const askJson = (name, types, values) => JSON.parse(ask(name, types, values));
 
-  // The working folder: the list lives there, and is kept in the browser's storage.
+  // The working folder: the list lives there, under the program's name for it, and is kept in
+  // the browser's storage.
   const home = '/kavrin';
-  const listName = 'Kavrin~animation_mode~.txt';
-  const listPath = home + '/' + listName;
+  let listName = null;
+  let listPath = null;
   const dropFolder = '/dropped';
 
-  const texts = {
+  const allTexts = {
     ja: {
       open: '画像を開く…', downloadList: 'リストを保存', takeList: 'リストを読み込む…',
       note: 'シートの画像をキャンバスにドロップしてください。再生中に新しい版をドロップすると、置き換え画面と同じように差し替わります(ブラウザではファイルの変更を追えません)。',
@@ -60,7 +60,18 @@
       failed: 'Kavrin could not start in this page: ',
       exportFailed: (what) => `Could not export: ${what}`,
     },
-  }[lang];
+  };
+  // As on the desktop: a named language, else Japanese for a replay; otherwise the program's
+  // language for the browser's, which it says once it runs.
+  let lang = named === 'ja' || named === 'en' ? named : replay !== null ? 'ja' : null;
+  let texts = lang && allTexts[lang];
+  function chooseLanguage() {
+    if (!lang) lang = ask('kavrinLanguageFor', ['string'], [navigator.language || '']);
+    texts = allTexts[lang];
+    window.kavrinLanguage = lang;
+  }
+  // Before the program has said its language the page says it could not start in both.
+  const sayFailed = (what) => say((texts ? [texts] : [allTexts.ja, allTexts.en]).map((t) => t.failed + what).join('\n'));
 
   const canvas = document.getElementById('canvas');
   const message = document.getElementById('message');
@@ -112,9 +123,9 @@
 
   // --- the stored list ---------------------------------------------------------------------------
   // The list is kept in the browser's storage (IndexedDB), one for the page's origin, shared by all
-  // its tabs. A save made in this tab is added to the list as stored, read afresh under the
-  // browser's lock for the list (Web Locks), as the desktop's save adds its entry under its lock
-  // file; then every open tab takes the list as stored.
+  // its tabs. Each save made in this tab, by a click or by a replay, is added to the list as
+  // stored, read afresh under the browser's lock for the list (Web Locks), as the desktop's save
+  // adds its entry under its lock file; then every open tab takes the list as stored.
   const storeName = 'files';
   const listKey = 'list';
   const savedPath = '/saved-list.txt';  // this tab's save, while it is added to the stored list
@@ -185,16 +196,21 @@
   }
   const announce = () => channel && channel.postMessage('stored');
 
-  // A save of this tab's program: its entry is added to the list as stored now.
-  function storeSave() {
+  // A file the program has saved. A save of the list is added to the list as stored, in turn:
+  // the list as this save left it is kept until then (a replay runs in one go, and its saves are
+  // stored once it ends). The page's own adding of a save is not another save.
+  let adding = false;
+  function storeSave(path) {
+    if (adding || path !== listName) return;
     const saved = readLocal();
-    listStamp = localStamp();
-    if (!saved) return storing;
-    return queueStorage(() => underListLock(async () => {
+    if (!saved) return;
+    queueStorage(() => underListLock(async () => {
       const stored = await readStored();
       FS.writeFile(savedPath, saved);
       putLocal(stored);
+      adding = true;
       const added = Module.ccall('kavrinAddSavedEntry', 'number', ['string'], [savedPath]);
+      adding = false;
       FS.unlink(savedPath);
       listStamp = localStamp();
       if (added !== 0) {
@@ -205,7 +221,7 @@
       announce();
     }));
   }
-  // The list as it is in the working folder becomes the stored one (a list taken, a replay's).
+  // The list as it is in the working folder becomes the stored one (a list taken).
   function storeAsIs() {
     const bytes = readLocal();
     listStamp = localStamp();
@@ -220,9 +236,6 @@
       const stored = await readStored();
       if (localStamp() === listStamp) putLocal(stored);
     });
-  }
-  function watchList() {
-    if (localStamp() !== listStamp) storeSave();
   }
   // --- the list an earlier version of the page kept -----------------------------------------------
   // Earlier versions kept the working folder in emscripten's IDBFS: a database named after the
@@ -314,7 +327,7 @@
   // --- dropped and picked images ---------------------------------------------------------------
   async function takeImage(file) {
     if (Module.ccall('kavrinTakesName', 'number', ['string'], [file.name]) !== 1) {
-      say(texts.notImage(file.name, Module.UTF8ToString(Module.ccall('kavrinImageExtensions', 'number', [], []))));
+      say(texts.notImage(file.name, ask('kavrinImageExtensions')));
       return;
     }
     const bytes = await readFile(file);
@@ -373,19 +386,19 @@
   // --- exports: the animation that plays, written by the running program ----------------------
   // In a folder of their own, so that no export meets the sheet or the list, whatever their names.
   const exportFolder = '/exports';
-  const exportSuffixes = { gif: '.gif', webp: '.webp', apng: '.apng', png: '.strip.png', json: '.json' };
-  const playedSheet = () => Module.UTF8ToString(Module.ccall('kavrinPlayedSheet', 'number', [], []));
-  function exportPlayed(format) {
+  const playedSheet = () => ask('kavrinPlayedSheet');
+  // kind: one of the program's exports for the page, its file named base + its suffix.
+  function exportPlayed(kind) {
     const name = playedSheet();
     if (!name) return;
     const base = name.replace(/\.[^.]*$/, '');
-    const out = exportFolder + '/' + base + exportSuffixes[format];
+    const out = exportFolder + '/' + base + kind.suffix;
     say('');
     // The program says why on a failure.
     if (Module.ccall('kavrinExportPlayed', 'number', ['string'], [out]) !== 0) return;
     const bytes = FS.readFile(out);
     FS.unlink(out);
-    if (format === 'json') {
+    if (kind.atlas) {
       // The atlas names its sheet image beside it: both in one zip.
       let sheet;
       try {
@@ -394,14 +407,26 @@
         say(texts.exportFailed(name));
         return;
       }
-      download(base + '-atlas.zip', storedZip([[base + '.json', bytes], [name, sheet]]), 'application/zip');
+      download(`${base}-${kind.name}.zip`, storedZip([[base + kind.suffix, bytes], [name, sheet]]), 'application/zip');
     } else {
-      download(base + exportSuffixes[format], bytes, 'application/octet-stream');
+      download(base + kind.suffix, bytes, 'application/octet-stream');
     }
   }
+  // A button for each of the program's exports, after the page's own, named by the program; its
+  // data-format is the end of its name (gif, png...).
   function wireExports() {
-    const buttons = document.querySelectorAll('#controls button.export');
-    for (const button of buttons) button.onclick = () => exportPlayed(button.dataset.format);
+    const controls = document.getElementById('controls');
+    const buttons = askJson('kavrinExports').map((kind) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'export';
+      button.disabled = true;
+      button.textContent = kind.name;
+      button.dataset.format = kind.suffix.slice(kind.suffix.lastIndexOf('.') + 1);
+      button.onclick = () => exportPlayed(kind);
+      controls.insertBefore(button, document.getElementById('open-file'));
+      return button;
+    });
     setInterval(() => {
       const live = playedSheet() !== '';
       for (const button of buttons) button.disabled = !live;
@@ -476,7 +501,7 @@
     if (!('serviceWorker' in navigator)) limits.push(texts.noOffline);
     document.getElementById('note').textContent = [texts.note, ...limits].join('\n');
     // The picker offers the names the program takes.
-    openFile.accept = Module.UTF8ToString(Module.ccall('kavrinImageExtensions', 'number', [], [])).split(' ').join(',');
+    openFile.accept = ask('kavrinImageExtensions').split(' ').join(',');
     open.onclick = () => openFile.click();
     openFile.onchange = () => {
       if (openFile.files.length > 0) takeImage(openFile.files[0]);
@@ -502,31 +527,17 @@
   }
 
   // Replay: the script and the files its drop, copy and rename commands name, relative to the
-  // script, under the same relative names in the working folder.
-  function scriptWords(line) {
-    const words = [];
-    let i = 0;
-    while (i < line.length) {
-      while (i < line.length && ' \t\r'.includes(line[i])) ++i;
-      if (i >= line.length || line[i] === '#') break;
-      if (line[i] === '"') {
-        const close = line.indexOf('"', i + 1);
-        if (close < 0) break;
-        words.push(line.slice(i + 1, close));
-        i = close + 1;
-      } else {
-        let word = '';
-        while (i < line.length && !' \t\r'.includes(line[i])) word += line[i++];
-        words.push(word);
-      }
-    }
-    return words;
-  }
+  // script, under the same relative names in the working folder. The lines' words are the
+  // program's reading of them; the replay stops at a line it cannot read, saying the error the
+  // program gives for it, and the names after it are never used.
   function namedFiles(script) {
     const names = new Set();
-    for (const line of script.split('\n')) {
-      const words = scriptWords(line);
-      if (['drop', 'copy', 'rename'].includes(words[0])) words.slice(1).forEach((name) => names.add(name));
+    const lines = script.split('\n');
+    for (let i = 0; i < lines.length; ++i) {
+      const line = askJson('kavrinReplayLine', ['string', 'number'], [lines[i], i + 1]);
+      if (line.error !== undefined) break;
+      const [command, ...named] = line.words;
+      if (['drop', 'copy', 'rename'].includes(command)) named.forEach((name) => names.add(name));
     }
     return [...names];
   }
@@ -548,21 +559,9 @@
     if (params.has('follow')) args.unshift('--follow');
     if (named !== null) args.push('--lang', lang);
     const code = Module.callMain(args);
-    // Only the list stays in the working folder; the script's files leave with the replay.
-    for (const name of FS.readdir(home)) {
-      if (name === '.' || name === '..' || name.startsWith('Kavrin~animation_mode~')) continue;
-      removeTree(home + '/' + name);
-    }
-    if (localStamp() !== listStamp) await storeAsIs();
+    // Its saves are stored before it is said to have ended.
+    await storing;
     console.log('replay-exit ' + code);
-  }
-  function removeTree(path) {
-    if (FS.isDir(FS.stat(path).mode)) {
-      for (const name of FS.readdir(path)) if (name !== '.' && name !== '..') removeTree(path + '/' + name);
-      FS.rmdir(path);
-    } else {
-      FS.unlink(path);
-    }
   }
 
   // The page's files are kept by a service worker, so that the page starts without the network
@@ -578,6 +577,9 @@
       FS.mkdir(dropFolder);
       FS.mkdir(exportFolder);
       FS.mkdir(home);
+      listName = ask('kavrinListFileName');
+      listPath = home + '/' + listName;
+      chooseLanguage();
       const [font] = await Promise.all([fetchBytes('ipag.ttf'), restore()]);
       FS.writeFile('/fonts/ipag.ttf', font);
       FS.chdir(home);
@@ -589,13 +591,12 @@
       programRuns = true;
       Module.callMain(['--lang', lang]);
       takeEarlierList();
-      setInterval(watchList, 250);
       // Another tab stored the list, or this one comes to the front: the list as stored.
       if (channel) channel.onmessage = refreshList;
       window.addEventListener('focus', refreshList);
       canvas.focus();
     } catch (error) {
-      say(texts.failed + error);
+      sayFailed(error);
       if (replay !== null) console.log('replay-exit 1');
     }
   }
@@ -615,12 +616,12 @@
       for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
       console.log('shot ' + path + ' ' + btoa(binary));
     },
+    kavrinSaved: storeSave,
     kavrinEnded: () => {
       programRuns = false;
-      watchList();
       say(texts.ended);
     },
-    onAbort: (what) => say(texts.failed + what),
+    onAbort: sayFailed,
     // The first frame on the canvas: the page is ready, and the bench reads the time.
     kavrinFirstFrame: () => {
       window.kavrinFirstFrameTime = performance.now();
@@ -629,5 +630,4 @@
   };
   // Resolves when what this tab has to store is stored.
   window.kavrinPersist = () => storing;
-  window.kavrinLanguage = lang;
 })();

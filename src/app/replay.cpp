@@ -285,6 +285,10 @@ bool splitReplayLine(const std::string& line, std::vector<std::string>& words) {
   return true;
 }
 
+std::string replayLineError(int lineNumber, const std::string& line) {
+  return "replay script line " + std::to_string(lineNumber) + ": unknown command or bad argument: " + line;
+}
+
 namespace {
 
 // One line of the script without its line feed; false once the script has no more.
@@ -308,8 +312,7 @@ int runScript(std::FILE* script) {
     bool split = splitReplayLine(line, words);
     if (split && words.empty()) continue;
     if (!split || !runCommand(replay, ScriptLine{line, words})) {
-      std::fprintf(stderr, "kavrin: replay script line %d: unknown command or bad argument: %s\n", lineNumber,
-                   line.c_str());
+      std::fprintf(stderr, "kavrin: %s\n", replayLineError(lineNumber, line).c_str());
       programShutdown();
       return kScriptError;
     }

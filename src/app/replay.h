@@ -13,3 +13,7 @@ int runReplay(const char* scriptPath);
 // one word "text" (its typed text is the rest of the line). False for an
 // unclosed quote; no words for a blank or comment line.
 bool splitReplayLine(const std::string& line, std::vector<std::string>& words);
+
+// What a replay says (after "kavrin: ") when it stops at a line it cannot run:
+// one that does not split, an unknown command or a bad argument.
+std::string replayLineError(int lineNumber, const std::string& line);

@@ -127,6 +127,7 @@ Status finishSave(FileSave& save) {
     static_cast<void>(hooks().remove(save.tempPath.c_str()));
     return result;
   }
+  announceSaved(save.path.c_str());
   return hooks().syncFolder(save.path.c_str());
 }
 

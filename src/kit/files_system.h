@@ -8,6 +8,11 @@
 #include "kit/files.h"
 #include "kit/status.h"
 
+// A save (finishSave) has put a new file in path's place: where the program
+// runs in a web page, the page is told (save_notice_web.cpp), as it keeps the
+// list in the browser's storage; elsewhere saved files stay where they are.
+void announceSaved(const char* path);
+
 // The system's look at a name, which fileStamp takes through the hooks.
 FileStamp systemFileStamp(const char* path);
 

@@ -12,3 +12,5 @@ Module.preRun = (Module.preRun || []).concat(() => {
   FS.mkdirTree('/fonts');
   FS.mount(NODEFS, { root: '/usr/share/fonts/opentype/ipafont-gothic' }, '/fonts');
 });
+// The page is told of each file the program saves; here no page listens.
+Module.kavrinSaved = () => {};

@@ -20,8 +20,9 @@
 #   cut after a margin (the atlas: its JSON and the sheet in a zip); on the way, what the
 #   browser shows of the canvas equals the Linux build's surface (tests/web/replays/shown.replay)
 #   at device pixel ratio 1, and at ratios 1 to 3 shows its pixels as equal blocks;
-# - the page's name check answered by the program; two pages saving alternately keep every
-#   save; after one visit the page starts and runs the save and load replays offline.
+# - the page's name check, its reading of replay lines and its language answered by the
+#   program; two pages saving alternately keep every save, and two pages replaying saves at
+#   once keep both; after one visit the page starts and runs the save and load replays offline.
 # Every run has a time limit; the server is stopped at the end, however the checks end.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -89,6 +90,13 @@ for script in tests/windows/replays/*.replay tests/web/replays/save.replay tests
 done
 # The save and the load share the stored list, the load on a page loaded anew.
 replays=("${replays[@]:0:${#replays[@]}-2}" "save+load")
+# Two saves of other comments, replayed at once in two pages.
+for comment in a b; do
+  inputs "$work/site/cases/together-$comment"
+  sed "s/^text reload\$/text together-$comment/" tests/web/replays/save.replay \
+    >"$work/site/cases/together-$comment/together-$comment.replay"
+  grep -qx "text together-$comment" "$work/site/cases/together-$comment/together-$comment.replay"
+done
 for script in tests/windows/replays/*.replay; do
   name=$(basename "$script" .replay)
   inputs "$work/linux-place/$name"
@@ -132,7 +140,7 @@ timeout -k 10 1200 node tests/web/web-checks.mjs "$driver" "$url" "$work/web" \
   list "$work/good-list.txt" "$work/damaged-list.txt" "$work/damaged-entry-list.txt" "$work/site/cases/screens/sheet.png" \
   earlier "$work/two-entry-list.txt" "$work/damaged-entry-list.txt" "$work/site/cases/screens/sheet.png" \
   storage "$work/site/cases/screens/sheet.png" export "$work/strip.png" "$work/linux/shown" names \
-  tabs "$work/site/cases/screens/sheet.png" offline "$work/site" ||
+  tabs "$work/site/cases/screens/sheet.png" together together-a together-b offline "$work/site" ||
   fail "the page's checks (above)"
 
 for name in $(printf '%s\n' "${replays[@]}" | tr '+' '\n' | cut -d: -f1) offline-save offline-load; do

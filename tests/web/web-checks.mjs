@@ -22,7 +22,12 @@
 //                            an equal block; wheel turns on the order screen leave the playback
 //                            screen's zoom at 1; a key held while a page button takes the focus
 //                            is released
-//   names                    the page's name check, answered by the program, for the intake's names
+//   names                    the page's name check, answered by the program, for the intake's names;
+//                            and the program's answers to the page's other questions: the words
+//                            of replay lines (or the error that stops a replay there), and the
+//                            language for a browser's
+//   together RUN RUN         two replays that save, run at once in two pages of one origin: a
+//                            third page finds both their entries (OUT/RUN as replay writes them)
 //   tabs FILE                two pages of one origin saving FILE's setup alternately, ten times each:
 //                            a third page finds all twenty, newest first, and a save in one page
 //                            shows on the load screen of another page already open
@@ -387,6 +392,47 @@ async function checkNames() {
     const answer = await page.evaluate((n) => Module.ccall('kavrinTakesName', 'number', ['string'], [n]), name);
     if (answer !== taken) fail(`the page's name check answered ${answer} for "${name}", the intake ${taken}`);
   }
+  const lines = [
+    ['drop sheet.png', 1, { words: ['drop', 'sheet.png'] }],
+    ['  drop "歩き シート.png"\tb.png  # the second', 2, { words: ['drop', '歩き シート.png', 'b.png'] }],
+    ['# a comment', 3, { words: [] }],
+    ['', 4, { words: [] }],
+    ['copy "" x\r', 5, { words: ['copy', '', 'x'] }],
+    ['text "typed # as it is', 6, { words: ['text'] }],
+    ['drop a.png "b c.png', 7, { error: 'replay script line 7: unknown command or bad argument: drop a.png "b c.png' }],
+  ];
+  for (const [line, number, words] of lines) {
+    const answer = await page.evaluate((l, n) => Module.UTF8ToString(Module.ccall('kavrinReplayLine', 'number',
+      ['string', 'number'], [l, n])), line, number);
+    if (answer !== JSON.stringify(words)) fail(`the program read the replay line "${line}" as ${answer}, not ${JSON.stringify(words)}`);
+  }
+  const languages = [['ja', 'ja'], ['ja-JP', 'ja'], ['en-US', 'en'], ['en', 'en'], ['fr-FR', 'en'], ['zh-CN', 'en'], ['', 'ja']];
+  for (const [browser, screens] of languages) {
+    const answer = await page.evaluate((b) => Module.UTF8ToString(Module.ccall('kavrinLanguageFor', 'number', ['string'], [b])), browser);
+    if (answer !== screens) fail(`for the browser's language "${browser}" the program speaks ${answer}, not ${screens}`);
+  }
+}
+
+// Two replays that save, in two pages of one origin at the same time: each save is added to the
+// stored list under its lock, so a third page finds both, whichever stored first.
+async function checkTogether(runs) {
+  const context = await browser.createBrowserContext();
+  await Promise.all(runs.map((run) => runReplay(run, context)));
+  for (const run of runs) {
+    const exit = path.join(out, run, 'exit.txt');
+    if (fs.existsSync(exit) && fs.readFileSync(exit, 'utf8') !== '0\n') fail(`${run} ended with ${fs.readFileSync(exit, 'utf8')}`);
+  }
+  const { page } = await startProgram('?lang=ja', context);
+  const found = await listComments(page);
+  // Each script's comment, from its text line.
+  const comments = await Promise.all(runs.map(async (run) => {
+    const script = await page.evaluate(async (r) => (await fetch(`../cases/${r}/${r}.replay`)).text(), run);
+    return /^text (.*)$/m.exec(script)[1];
+  }));
+  if (found.slice().sort().join(' ') !== comments.slice().sort().join(' ')) {
+    fail(`after two replays saved ${comments.join(' and ')} at once the stored list holds ${found.join(' ') || 'nothing'}`);
+  }
+  await context.close();
 }
 
 // One save through the screens of a page on the playback screen: 保存, the comment, Enter.
@@ -693,7 +739,8 @@ async function benchPlaying(file) {
   console.log(`web.playback_cpu ${((after - before) * 10).toFixed(1)} %`);
 }
 
-const kCommands = ['drop', 'export', 'list', 'earlier', 'storage', 'bench', 'replay', 'names', 'tabs', 'offline', 'playing'];
+const kCommands = ['drop', 'export', 'list', 'earlier', 'storage', 'bench', 'replay', 'names', 'tabs', 'together', 'offline',
+  'playing'];
 try {
   for (let i = 0; i < commands.length; ++i) {
     const command = commands[i];
@@ -709,6 +756,8 @@ try {
       await checkNames();
     } else if (command === 'tabs') {
       await checkTabs(commands[++i]);
+    } else if (command === 'together') {
+      await checkTogether([commands[++i], commands[++i]]);
     } else if (command === 'offline') {
       await checkOffline(commands[++i]);
     } else if (command === 'list') {
