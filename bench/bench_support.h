@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "shell/main_loop.h"
 #include "kit/headless.h"
 
 inline double nowMs() {

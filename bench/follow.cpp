@@ -15,7 +15,7 @@
 #include <functional>
 #include <thread>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "bench_support.h"
 #include "kit/file_watch.h"
 #include "kit/kit.h"

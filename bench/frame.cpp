@@ -2,7 +2,7 @@
 // screen and on the playback screen with a large sheet.
 #include <filesystem>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "bench_support.h"
 #include "kit/kit.h"
 

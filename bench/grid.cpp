@@ -4,10 +4,10 @@
 // 20 times.
 #include <filesystem>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "bench_support.h"
 #include "kit/kit.h"
-#include "sheet/cells.h"
+#include "model/cells.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "bench_support.h"
-#include "sheet/grid_guess.h"
+#include "guess/grid_guess.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "bench_support.h"
 #include "export/export_source.h"
-#include "sheet/sheet_grid_guess.h"
+#include "guess/sheet_grid_guess.h"
 
 namespace {
 

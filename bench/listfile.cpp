@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "playback/setup_list.h"
+#include "model/app_state.h"
+#include "list/setup_list.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "bench_support.h"
 #include "kit/kit.h"
-#include "sheet/cells.h"
+#include "model/cells.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/replay.h"
+#include "shell/replay.h"
 
 namespace {
 

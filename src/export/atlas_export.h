@@ -8,7 +8,7 @@
 #include "export/export_request.h"
 #include "export/sheet_animations.h"
 #include "kit/status.h"
-#include "sheet/sheet_pixels.h"
+#include "model/sheet_pixels.h"
 
 // Writes the atlas of the animations of sheet (the request's sheet) to the
 // request's output through a temporary name; on failure nothing new is there.

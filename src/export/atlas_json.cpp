@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "export/export_frames.h"
-#include "playback/play_clock.h"
+#include "model/play_clock.h"
 
 namespace {
 

@@ -29,7 +29,6 @@ Status writeRequest(const ExportRequest& request, const SheetPixels& sheet,
 }  // namespace
 
 int runExport(const ExportArguments& arguments) {
-  if (const Status usage = checkExportOptions(arguments); !usage.ok()) return exportUsageError(usage.reason());
   ExportRequest request;
   if (const Status read = readExportRequest(arguments, request); !read.ok()) return failure(read.reason());
   ExportSheet sheet;

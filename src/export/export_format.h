@@ -7,7 +7,7 @@
 
 #include "export/export_frames.h"
 #include "kit/status.h"
-#include "sheet/sheet_pixels.h"
+#include "model/sheet_pixels.h"
 
 struct ExportRequest;
 struct NamedAnimation;

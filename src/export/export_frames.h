@@ -1,5 +1,5 @@
 // The animation as export writes it: one frame per step of the play order
-// (playback/play_clock.h), each a cell of the sheet as the playback screen
+// (model/play_clock.h), each a cell of the sheet as the playback screen
 // shows it. A held entry is one frame that shows for its whole time; a
 // ping-pong order is spelled out, 1 2 3 4 3 2.
 #pragma once
@@ -8,8 +8,8 @@
 
 #include "export/played_steps.h"
 #include "kit/status.h"
-#include "playback/animation.h"
-#include "sheet/sheet_pixels.h"
+#include "model/animation.h"
+#include "model/sheet_pixels.h"
 
 enum class ExportBackground { None, Black, White };
 

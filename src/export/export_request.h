@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line.h"
+#include "export/export_arguments.h"
 #include "export/export_frames.h"
 #include "export/export_source.h"
 #include "export/godot_resource.h"
 #include "kit/status.h"
-#include "playback/animation.h"
+#include "model/animation.h"
 
 struct ExportFormat;
 

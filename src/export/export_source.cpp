@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "kit/files.h"
-#include "sheet/grid_rules.h"
+#include "model/grid_rules.h"
 #include "sheet/intake.h"
-#include "sheet/sheet_grid_guess.h"
+#include "guess/sheet_grid_guess.h"
 
 namespace {
 

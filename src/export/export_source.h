@@ -12,10 +12,10 @@
 
 #include "kit/kit.h"
 #include "kit/status.h"
-#include "playback/animation.h"
-#include "playback/setup_list.h"
-#include "sheet/grid_geometry.h"
-#include "sheet/sheet_pixels.h"
+#include "model/animation.h"
+#include "list/setup_list.h"
+#include "model/grid_geometry.h"
+#include "model/sheet_pixels.h"
 
 // A sheet decoded for an export, its pixels its own.
 struct ExportSheet {

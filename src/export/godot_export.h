@@ -8,7 +8,7 @@
 #include "export/export_request.h"
 #include "export/sheet_animations.h"
 #include "kit/status.h"
-#include "sheet/sheet_pixels.h"
+#include "model/sheet_pixels.h"
 
 // The resource names a PNG the engine imports as it stands: the sheet itself
 // when it is a PNG in out's folder or below and no transparent colour is

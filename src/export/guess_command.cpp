@@ -5,7 +5,7 @@
 #include <string>
 
 #include "export/export_source.h"
-#include "sheet/sheet_grid_guess.h"
+#include "guess/sheet_grid_guess.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // An animation as it plays, step by step: each step of one run through the
-// play order (playback/play_clock.h) shows one entry, whose cell is a rectangle
+// play order (model/play_clock.h) shows one entry, whose cell is a rectangle
 // of the sheet, for the entry's hold. Every export takes its frames from this
 // walk: the painted frames, the atlas and Godot's SpriteFrames.
 #pragma once
 
-#include "playback/animation.h"
-#include "playback/play_clock.h"
-#include "sheet/grid_rules.h"
+#include "model/animation.h"
+#include "model/play_clock.h"
+#include "model/grid_rules.h"
 
 // A ping-pong order of 108 entries plays 214 steps.
 constexpr int kMaxPlayedSteps = 2 * kMaxSequenceEntries - 2;

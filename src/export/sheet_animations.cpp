@@ -3,7 +3,7 @@
 #include "export/export_format.h"
 #include "kit/encoding.h"
 #include "kit/files.h"
-#include "ui/screen_texts.h"
+#include "texts/screen_texts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "export/export_request.h"
 #include "export/export_source.h"
 #include "kit/status.h"
-#include "playback/animation.h"
+#include "model/animation.h"
 
 struct NamedAnimation {
   std::string name;  // UTF-8, as a format that names cells calls it

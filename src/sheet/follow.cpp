@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "kit/file_watch.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "sheet/background_read.h"
 #include "sheet/intake.h"
 #include "sheet/replace_sheet.h"
-#include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "texts/screen_texts.h"
+#include "widgets/widgets.h"
 
 namespace {
 

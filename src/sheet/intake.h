@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "ui/rect.h"
+#include "model/app_state.h"
+#include "model/rect.h"
 
 // Whether exactly one dropped file waits. Two or more are all forgotten, with
 // subState 1 (the one-image message), and the frame drawn so far is cleared.

@@ -1,7 +1,7 @@
 // Putting a new image in the sheet's place while the cell setup stays.
 #pragma once
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 
 // Makes the sheet from drop, of the old sheet's size; the cells, while they
 // exist, stay as they are and show the new sheet's pixels. The new sheet is

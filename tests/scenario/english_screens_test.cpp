@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/cells.h"
+#include "model/cells.h"
 #include "support/replay_steps.h"
 #include "support/test_support.h"
 

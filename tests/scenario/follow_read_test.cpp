@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/main_loop.h"
+#include "model/app_state.h"
+#include "shell/main_loop.h"
 #include "kit/files.h"
 #include "kit/headless.h"
 #include "kit/kit.h"

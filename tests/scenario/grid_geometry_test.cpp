@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/grid_geometry.h"
+#include "model/grid_geometry.h"
 #include "support/grid_text.h"
 #include "support/pixel_compare.h"
 #include "support/replay_steps.h"

@@ -12,7 +12,7 @@
 #include "kit/kit.h"
 #include "support/replay_steps.h"
 #include "support/test_support.h"
-#include "ui/screen_texts.h"
+#include "texts/screen_texts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "support/replay_steps.h"
 #include "support/test_support.h"
 

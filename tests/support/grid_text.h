@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "sheet/grid_geometry.h"
+#include "model/grid_geometry.h"
 
 inline std::string describe(const GridGeometry& g) {
   return std::to_string(g.cols) + "x" + std::to_string(g.rows) + " cell " + std::to_string(g.cellWidth) + "x" +

@@ -126,8 +126,8 @@ ScopedEnv::ScopedEnv(const char* variable, const char* value) : name(variable) {
 
 ScopedEnv::~ScopedEnv() { setVariable(name.c_str(), hadValue ? saved.c_str() : nullptr); }
 
-#include "app/app_state.h"
-#include "app/main_loop.h"
+#include "model/app_state.h"
+#include "shell/main_loop.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 

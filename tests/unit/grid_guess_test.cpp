@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/grid_guess.h"
+#include "guess/grid_guess.h"
 #include "support/grid_text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sheet/grid_rules.h"
+#include "model/grid_rules.h"
 #include "support/grid_text.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "kit/encoding.h"
 #include "kit/kit.h"
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "kit/kit_state.h"
 #include "support/test_support.h"
-#include "ui/widgets.h"
+#include "widgets/widgets.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "sheet/intake.h"
-#include "sheet/number_field.h"
+#include "widgets/number_field.h"
 #include "support/test_support.h"
 
 namespace {

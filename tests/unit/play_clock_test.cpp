@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/play_clock.h"
+#include "model/play_clock.h"
 
 namespace {
 

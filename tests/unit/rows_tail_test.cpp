@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "playback/rows_tail.h"
-#include "playback/setup_list.h"
-#include "sheet/cells.h"
+#include "model/app_state.h"
+#include "list/rows_tail.h"
+#include "list/setup_list.h"
+#include "model/cells.h"
 #include "support/grid_text.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "playback/saved_entry.h"
+#include "list/saved_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "kit/encoding.h"
 #include "kit/kit.h"
 #include "support/test_support.h"
-#include "ui/screen_texts.h"
-#include "ui/widgets.h"
+#include "texts/screen_texts.h"
+#include "widgets/widgets.h"
 
 namespace {
 

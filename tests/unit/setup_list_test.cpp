@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "kit/files.h"
-#include "playback/setup_list.h"
+#include "list/setup_list.h"
 #include "support/test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
-#include "ui/widgets.h"
+#include "widgets/widgets.h"
 
 namespace {
 
