@@ -22,7 +22,7 @@ struct ExportSheet {
   KitDecodedImage image;
   KitColor transparent = 0;  // the picked colour, black when none is
   SheetPixels pixels() const {
-    return SheetPixels{image.pixels, image.width, image.height, image.width, transparent};
+    return SheetPixels{image.view(), transparent};
   }
 };
 

@@ -55,7 +55,7 @@ struct Background {
   std::uint32_t value = 1;  // never equal under mask 0: transparency alone
 };
 
-Background backgroundOf(const GuessPixels& image, std::optional<std::uint32_t> transparent) {
+Background backgroundOf(const KitPixelView& image, std::optional<std::uint32_t> transparent) {
   if (transparent) return {0x00FFFFFFu, *transparent & 0x00FFFFFFu};
   const std::uint32_t* last = image.pixels + static_cast<size_t>(image.height - 1) * image.stride;
   const std::uint32_t corners[4] = {image.pixels[0], image.pixels[image.width - 1], last[0],
@@ -81,7 +81,7 @@ bool isBackground(std::uint32_t pixel, const Background& background) {
 // stops at a row's first pixel of another colour, and for the columns at
 // the first row where none is still of one colour, so a sheet without such
 // lines costs little.
-std::optional<std::uint32_t> gridLineColour(const GuessPixels& image, const Background& background) {
+std::optional<std::uint32_t> gridLineColour(const KitPixelView& image, const Background& background) {
   const auto row = [&](int y) { return image.pixels + static_cast<size_t>(y) * image.stride; };
   const auto lineColour = [&](std::uint32_t first) {
     return (first >> 24) == 0xFF && !isBackground(first, background) ? std::optional<std::uint32_t>(first)
@@ -143,7 +143,7 @@ struct AxisProfile {
 
 // One row at a time in two plain passes the compiler runs several pixels at
 // once: which pixels are drawn and their light, then the sums.
-void readProfiles(const GuessPixels& image, const Background& background, AxisProfile& columns, AxisProfile& rows) {
+void readProfiles(const KitPixelView& image, const Background& background, AxisProfile& columns, AxisProfile& rows) {
   const int width = image.width;
   // drawn[0] and above[0] stand left of the first pixel and stay 0.
   std::vector<std::uint32_t> drawnRow(width + 1, 0), above(width + 1, 0), lightRow(width, 0);
@@ -680,7 +680,7 @@ AxisCells squareCells(const AxisReader& reader, int length, int side, int drawn)
 
 }  // namespace
 
-GridGuess guessGrid(const GuessPixels& image, std::optional<std::uint32_t> transparent) {
+GridGuess guessGrid(const KitPixelView& image, std::optional<std::uint32_t> transparent) {
   GridGuess guess;
   if (!image.pixels || image.width < 1 || image.height < 1) {
     guess.problem = GridGuessProblem::NothingDrawn;

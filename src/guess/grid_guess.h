@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "kit/kit.h"
 #include "model/grid_geometry.h"
 #include "model/grid_rules.h"
 
@@ -34,18 +35,9 @@ struct GridGuess {
   const GridGeometry& candidate(int i) const { return i == 0 ? geometry : alternatives[i - 1]; }
 };
 
-// Pixels as the kit hands them out: 0xAARRGGBB, rows from the top, stride
-// pixels from one row to the next.
-struct GuessPixels {
-  const std::uint32_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  int stride = 0;
-};
-
 // Background is what lies between cells: fully transparent pixels, pixels of
 // the transparent colour (0x00RRGGBB) when one is given, and on a sheet whose
 // corners share one opaque colour, that colour. Cells are found from the
 // lines of background between them, or, where frames touch, from the period
 // with which the picture repeats across and down. Reads every pixel once.
-GridGuess guessGrid(const GuessPixels& image, std::optional<std::uint32_t> transparent);
+GridGuess guessGrid(const KitPixelView& image, std::optional<std::uint32_t> transparent);

@@ -3,8 +3,7 @@
 #include "model/grid_rules.h"
 
 GridGuess guessSheetGrid(const SheetPixels& sheet, std::optional<KitColor> pickedTransparent) {
-  const GuessPixels image{sheet.pixels, sheet.width, sheet.height, sheet.stride};
-  const GridGuess read = guessGrid(image, pickedTransparent);
+  const GridGuess read = guessGrid(sheet, pickedTransparent);
   if (!read.found()) return read;
   // The candidates the program can cut, in their order.
   GridGuess guess;

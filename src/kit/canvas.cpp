@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// Fills x0 <= x < x1 of row y, clipped to the surface.
 void fillSpan(int y, int x0, int x1, KitColor color) {
   if (y < 0 || y >= kSurfaceHeight) return;
   x0 = std::max(x0, 0);
@@ -19,6 +22,8 @@ void fillSpan(int y, int x0, int x1, KitColor color) {
 }
 
 void plotPixel(int x, int y, KitColor color) { fillSpan(y, x, x + 1, color); }
+
+}  // namespace
 
 int kitDrawBox(int x1, int y1, int x2, int y2, KitColor color, int fill) {
   if (!kitState().started) return -1;

@@ -21,6 +21,3 @@ inline std::uint32_t blendWeight(const KitState& k) {
   return k.blendMode == KitBlendAlpha ? static_cast<std::uint32_t>(k.blendParam) : 255;
 }
 
-// Fills x0 <= x < x1 of row y, clipped to the surface.
-void fillSpan(int y, int x0, int x1, KitColor color);
-void plotPixel(int x, int y, KitColor color);

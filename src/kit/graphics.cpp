@@ -324,12 +324,11 @@ int kitDeletePixelImage(int image) {
   return 0;
 }
 
-int kitGraphicView(int graphic, const std::uint32_t** pixels, int* stride, KitColor* transparent) {
+int kitGraphicView(int graphic, KitPixelView* view, KitColor* transparent) {
   const GraphicRecord* record = graphicByHandle(graphic);
   if (!record) return -1;
   const PixelStore& store = stores[record->store];
-  if (pixels) *pixels = store.pixels;
-  if (stride) *stride = store.width;
+  if (view) *view = KitPixelView{store.pixels, store.width, store.height, store.width};
   if (transparent) *transparent = record->transparent;
   return 0;
 }

@@ -141,10 +141,17 @@ int kitDrawStretchedGraphicRect(int x1, int y1, int x2, int y2, int rectX, int r
                                 int graphic, int transparent);
 int kitDeleteGraphic(int graphic);
 int kitSetTransparentColor(int red, int green, int blue);
-// A graphic's pixels in place (0xAARRGGBB): its first row, the number of
-// pixels from one row to the next, and the transparent colour it was made
-// with. They stay valid while the graphic exists.
-int kitGraphicView(int graphic, const std::uint32_t** pixels, int* stride, KitColor* transparent);
+// Pixels read in place: 0xAARRGGBB, rows from the top, stride pixels from one
+// row to the next. What the guess, the sheet's cells and the exports read.
+struct KitPixelView {
+  const std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+};
+// A graphic's pixels in place, and the transparent colour it was made with.
+// They stay valid while the graphic exists.
+int kitGraphicView(int graphic, KitPixelView* view, KitColor* transparent);
 // The colour a pixel (0xAARRGGBB) shows when drawn over background, mixed by
 // its alpha as the screen mixes it.
 KitColor kitPixelOver(KitColor background, std::uint32_t pixel);
@@ -161,6 +168,8 @@ struct KitDecodedImage {
   std::uint32_t* pixels = nullptr;  // 0xAARRGGBB, width * height, rows from the top
   int width = 0;
   int height = 0;
+
+  KitPixelView view() const { return KitPixelView{pixels, width, height, width}; }
 };
 int kitDecodeImageFile(const char* path, KitDecodedImage* image);
 // A graphic of the whole image and a pixel image, sharing the decoded pixels,

@@ -83,14 +83,15 @@ int kitButton(Uint8 sdlButton) {
   return 0;
 }
 
-}  // namespace
-
+// The DirectInput scan code of an SDL key; 0 for keys without one.
 int directInputCode(SDL_Scancode scancode) {
   for (const KeyPair& key : kKeys) {
     if (key.sdl == scancode) return key.directInput;
   }
   return 0;
 }
+
+}  // namespace
 
 void startInput() {
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s) directInputOf[s] = directInputCode(static_cast<SDL_Scancode>(s));

@@ -7,9 +7,6 @@
 #include <SDL2/SDL_scancode.h>
 #include <SDL2/SDL_stdinc.h>
 
-// The DirectInput scan code of an SDL key; 0 for keys without one.
-int directInputCode(SDL_Scancode scancode);
-
 // Forgets the presses seen so far; called as a window backend starts.
 void startInput();
 // The start of a frame's message processing: wheel turns that the frame before

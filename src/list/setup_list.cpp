@@ -202,8 +202,6 @@ Status readListFile(SavedSet (&sets)[kMaxSavedSets], int& count) {
   return Status::success();
 }
 
-}  // namespace
-
 Status readSetupListStatus() {
   SavedSet sets[kMaxSavedSets];
   int count = 0;
@@ -213,6 +211,8 @@ Status readSetupListStatus() {
   app.savedSetCount = count;
   return Status::success();
 }
+
+}  // namespace
 
 Status checkSetupListFile(const char* path) {
   ReadListFile list;

@@ -47,8 +47,6 @@ int readSetupEntry(std::FILE* file, SavedSet& set, int index);
 // optional sign; the rest of its line is ignored.
 // 0 read; 1 the list is missing or damaged, and savedSets are left as they were.
 int readSetupList();
-// The same, saying why the list could not be read.
-Status readSetupListStatus();
 // Whether the file at path is a sound list, checked as a save checks the list
 // it keeps: its header and count, every entry it lists read whole (numbers,
 // order, flags, grid tail) and no entry beyond its count. Nothing is changed.
@@ -65,7 +63,7 @@ int readChosenDetails(int k);
 // and then nothing is changed.
 int readChosenSetup(int k);
 
-// The entries the list file holds (at most 20), read as readSetupListStatus
+// The entries the list file holds (at most 20), read as readSetupList
 // reads them, saying why when it cannot be read.
 Status countSavedSetups(int& count);
 // Entry k (1 = newest), read whole and checked as loading it requires, saying

@@ -38,7 +38,12 @@ bool cutCells() {
   return true;
 }
 
+namespace {
+
+// Cell index's rectangle on the sheet.
 CellRect cellRectAt(int index) { return cellRect(currentGrid(), index); }
+
+}  // namespace
 
 int drawCell(int index, int x, int y, int transparent) {
   const CellRect rect = cellRectAt(index);
@@ -53,11 +58,7 @@ int drawStretchedCell(int index, int x1, int y1, int x2, int y2, int transparent
 
 SheetPixels shownSheetPixels() {
   SheetPixels sheet;
-  if (!app.sheet || kitGraphicView(app.sheet->handle, &sheet.pixels, &sheet.stride, &sheet.transparent) != 0) {
-    return SheetPixels{};
-  }
-  sheet.width = app.sheet->sizeX;
-  sheet.height = app.sheet->sizeY;
+  if (!app.sheet || kitGraphicView(app.sheet->handle, &sheet, &sheet.transparent) != 0) return SheetPixels{};
   return sheet;
 }
 

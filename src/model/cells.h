@@ -15,8 +15,6 @@
 // place of the old one; false, the old array kept, when out of memory. The
 // grid must cut the sheet into whole cells.
 bool cutCells();
-// Cell index's rectangle on the sheet.
-CellRect cellRectAt(int index);
 // Draws cell index as kitDrawGraphic and kitDrawStretchedGraphic draw a graphic.
 int drawCell(int index, int x, int y, int transparent);
 int drawStretchedCell(int index, int x1, int y1, int x2, int y2, int transparent);

@@ -9,12 +9,9 @@
 #include "kit/kit.h"
 #include "model/grid_rules.h"
 
-struct SheetPixels {
-  const std::uint32_t* pixels = nullptr;  // 0xAARRGGBB, rows from the top
-  int width = 0;
-  int height = 0;
-  int stride = 0;            // pixels from one row to the next
-  KitColor transparent = 0;  // the colour drawing leaves out (black until one is picked)
+// The sheet's pixels and the colour drawing leaves out (black until one is picked).
+struct SheetPixels : KitPixelView {
+  KitColor transparent = 0;
 };
 
 // The first pixel of cell index (row by row) of grid; rows follow at the sheet's stride.

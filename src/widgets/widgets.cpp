@@ -7,9 +7,9 @@ namespace {
 
 bool pointerInside(const WidgetFrame& frame, Rect area) { return area.contains(frame.pointerX, frame.pointerY); }
 
-}  // namespace
-
 int heldLong(int counter) { return counter >= 40 ? 1 : 0; }
+
+}  // namespace
 
 int pressQuery(const WidgetFrame& frame, Rect area, int slot) {
   if (!pointerInside(frame, area)) return PressNone;
@@ -40,7 +40,13 @@ int trackClick(const WidgetFrame& frame, Rect area, int buttonId, int& armed) {
   return ClickNone;
 }
 
+namespace {
+
+// A button's text is measured by formattedTextWidth; its box reaches 9 pixels
+// past the text on either side, 3 above it and 17 below its top.
 Rect buttonBox(int x, int y, int textWidth) { return rectBetween(x - 9, y - 3, x + textWidth + 9, y + 17); }
+
+}  // namespace
 
 bool buttonClicked(const WidgetFrame& frame, int x, int y, int textWidth, int buttonId, int& armed) {
   return trackClick(frame, buttonBox(x, y, textWidth), buttonId, armed) == ClickFired;

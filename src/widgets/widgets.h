@@ -49,13 +49,9 @@ constexpr Button centredButton(const char* const* text, int left, int right, int
   return {text, true, left, right, y, id};
 }
 
-int heldLong(int counter);
 int pressQuery(const WidgetFrame& frame, Rect area, int slot);
 // The id of the button armed by a press is kept in armed between frames.
 int trackClick(const WidgetFrame& frame, Rect area, int buttonId, int& armed);
-// A button's text is measured by formattedTextWidth; its box reaches 9 pixels
-// past the text on either side, 3 above it and 17 below its top.
-Rect buttonBox(int x, int y, int textWidth);
 // Whether the button whose text of textWidth starts at (x, y) was clicked
 // this frame: pressed and released on it.
 bool buttonClicked(const WidgetFrame& frame, int x, int y, int textWidth, int buttonId, int& armed);

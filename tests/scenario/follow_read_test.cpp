@@ -43,12 +43,11 @@ Status openAndRewrite(const char* path, std::FILE*& file) {
 
 // Whether every pixel of the sheet is this colour.
 bool sheetIs(std::uint32_t argb) {
-  const std::uint32_t* pixels = nullptr;
-  int stride = 0;
-  if (kitGraphicView(app.sheet->handle, &pixels, &stride, nullptr) != 0) return false;
-  for (int y = 0; y < app.sheet->sizeY; ++y)
-    for (int x = 0; x < app.sheet->sizeX; ++x)
-      if (pixels[static_cast<size_t>(y) * stride + x] != argb) return false;
+  KitPixelView view;
+  if (kitGraphicView(app.sheet->handle, &view, nullptr) != 0) return false;
+  for (int y = 0; y < view.height; ++y)
+    for (int x = 0; x < view.width; ++x)
+      if (view.pixels[static_cast<size_t>(y) * view.stride + x] != argb) return false;
   return true;
 }
 

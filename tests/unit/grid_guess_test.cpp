@@ -27,7 +27,7 @@ struct Sheet {
   void set(int x, int y, std::uint32_t pixel) {
     if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y) * width + x] = pixel;
   }
-  GuessPixels view() const { return {pixels.data(), width, height, width}; }
+  KitPixelView view() const { return {pixels.data(), width, height, width}; }
 };
 
 std::uint32_t opaque(int red, int green, int blue) {
