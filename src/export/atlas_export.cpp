@@ -19,7 +19,7 @@ AtlasAnimation atlasAnimationOf(const std::string& name, const Animation& animat
   atlas.once = animation.once;
   forEachPlayedStep(animation, [&](const PlayedStep& step) {
     if (step.entry < static_cast<int>(atlas.frames.size())) return;
-    atlas.frames.push_back(AtlasRect{step.rect.x, step.rect.y, step.rect.width, step.rect.height});
+    atlas.frames.push_back(step.rect);
     atlas.holds.push_back(step.hold);
   });
   atlas.pingPong = animation.pingPong;

@@ -17,13 +17,13 @@ constexpr int kMillisecondsPerSecond = 1000;
 
 Json size(int w, int h) { return Json{{"w", w}, {"h", h}}; }
 
-Json frame(const AtlasRect& cell, int duration) {
+Json frame(const Rect& cell, int duration) {
   return Json{
-      {"frame", {{"x", cell.x}, {"y", cell.y}, {"w", cell.w}, {"h", cell.h}}},
+      {"frame", {{"x", cell.x}, {"y", cell.y}, {"w", cell.width}, {"h", cell.height}}},
       {"rotated", false},
       {"trimmed", false},
-      {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", cell.w}, {"h", cell.h}}},
-      {"sourceSize", size(cell.w, cell.h)},
+      {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", cell.width}, {"h", cell.height}}},
+      {"sourceSize", size(cell.width, cell.height)},
       {"duration", duration},
   };
 }

@@ -8,16 +8,11 @@
 #include <string>
 #include <vector>
 
-struct AtlasRect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
+#include "model/rect.h"
 
 struct AtlasAnimation {
   std::string name;               // UTF-8; made unique by atlasJson
-  std::vector<AtlasRect> frames;  // the entries' cells in order, repeats kept; at least one
+  std::vector<Rect> frames;  // the entries' cells in order, repeats kept; at least one
   int framesPerCell = 0;          // 60 Hz frames an entry held once shows
   bool once = false;              // plays once; else loops
   std::vector<int> holds;         // one per entry of frames; empty: each shows once

@@ -54,7 +54,7 @@ GodotSpriteFrames spriteFramesOf(const std::string& texture, const std::vector<N
     const Animation& animation = named.animation;
     GodotAnimation godot{named.name, kFramesPerSecond / animation.framesPerCell, !animation.once, {}};
     forEachPlayedStep(animation, [&](const PlayedStep& step) {
-      godot.frames.push_back(GodotFrame{step.rect.x, step.rect.y, step.rect.width, step.rect.height, step.hold});
+      godot.frames.push_back(GodotFrame{step.rect, step.hold});
     });
     frames.animations.push_back(godot);
   }

@@ -84,7 +84,7 @@ const Spelling kGodot4 = {"3", "Texture2D", "(", ")", "[", "]"};
 
 using CellKey = std::tuple<int, int, int, int>;
 
-CellKey keyOf(const GodotFrame& frame) { return {frame.x, frame.y, frame.w, frame.h}; }
+CellKey keyOf(const GodotFrame& frame) { return {frame.rect.x, frame.rect.y, frame.rect.width, frame.rect.height}; }
 
 std::string idText(int number, GodotVersion version, const char* type) {
   return version == GodotVersion::Three ? std::to_string(number) : "\"" + std::string(type) + std::to_string(number) + "\"";
@@ -131,8 +131,8 @@ std::string godotSpriteFramesText(const GodotSpriteFrames& frames, GodotVersion 
       cells += "[sub_resource type=\"AtlasTexture\" id=" + idText(static_cast<int>(cellIds.size()), version,
                                                                    "AtlasTexture_") +
                "]\natlas = ExtResource" + spelling.open + idText(1, version, "") + spelling.close +
-               "\nregion = Rect2" + spelling.open + std::to_string(frame.x) + ", " + std::to_string(frame.y) +
-               ", " + std::to_string(frame.w) + ", " + std::to_string(frame.h) + spelling.close + "\n\n";
+               "\nregion = Rect2" + spelling.open + std::to_string(frame.rect.x) + ", " + std::to_string(frame.rect.y) +
+               ", " + std::to_string(frame.rect.width) + ", " + std::to_string(frame.rect.height) + spelling.close + "\n\n";
     }
   }
 

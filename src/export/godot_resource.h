@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "model/rect.h"
+
 enum class GodotVersion { Three, Four };
 
 struct GodotFrame {
-  int x = 0;  // the cell's rectangle on the sheet
-  int y = 0;
-  int w = 0;
-  int h = 0;
+  Rect rect;  // the cell's rectangle on the sheet
   int duration = 1;  // in the animation's frames: a hold of xN lasts N
 };
 

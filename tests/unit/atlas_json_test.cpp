@@ -58,7 +58,7 @@ TEST(AtlasJson, NamesUsedAgainGetANumber) {
 }
 
 TEST(AtlasJson, FramesAreNumberedThroughTheFileAndTaggedPerAnimation) {
-  const AtlasRect a{0, 0, 33, 7}, b{33, 0, 33, 7}, c{66, 21, 33, 7};
+  const Rect a{0, 0, 33, 7}, b{33, 0, 33, 7}, c{66, 21, 33, 7};
   const std::vector<AtlasAnimation> animations = {
       {"walk", {a, b, b, c}, 7, false, {}, false},
       {"walk", {c, a}, 30, true, {}, false},
@@ -69,19 +69,19 @@ TEST(AtlasJson, FramesAreNumberedThroughTheFileAndTaggedPerAnimation) {
   const nlohmann::ordered_json atlas = nlohmann::ordered_json::parse(text);
 
   const nlohmann::ordered_json& frames = atlas["frames"];
-  const std::vector<AtlasRect> rects = {a, b, b, c, c, a};
+  const std::vector<Rect> rects = {a, b, b, c, c, a};
   const std::vector<int> durations = {117, 116, 117, 117, 500, 500};
   ASSERT_EQ(frames.size(), rects.size());
   int number = 0;
   for (const auto& [key, frame] : frames.items()) {
     SCOPED_TRACE("frame " + key);
     EXPECT_EQ(key, std::to_string(number));
-    const AtlasRect& r = rects[number];
-    EXPECT_EQ(frame["frame"], (nlohmann::ordered_json{{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}));
+    const Rect& r = rects[number];
+    EXPECT_EQ(frame["frame"], (nlohmann::ordered_json{{"x", r.x}, {"y", r.y}, {"w", r.width}, {"h", r.height}}));
     EXPECT_EQ(frame["rotated"], false);
     EXPECT_EQ(frame["trimmed"], false);
-    EXPECT_EQ(frame["spriteSourceSize"], (nlohmann::ordered_json{{"x", 0}, {"y", 0}, {"w", r.w}, {"h", r.h}}));
-    EXPECT_EQ(frame["sourceSize"], (nlohmann::ordered_json{{"w", r.w}, {"h", r.h}}));
+    EXPECT_EQ(frame["spriteSourceSize"], (nlohmann::ordered_json{{"x", 0}, {"y", 0}, {"w", r.width}, {"h", r.height}}));
+    EXPECT_EQ(frame["sourceSize"], (nlohmann::ordered_json{{"w", r.width}, {"h", r.height}}));
     EXPECT_TRUE(frame["duration"].is_number_integer());
     EXPECT_EQ(frame["duration"], durations[number]);
     ++number;
@@ -120,7 +120,7 @@ TEST(AtlasJson, HeldEntriesLastTheirWholeTimeWithTheRoundingCarried) {
 // A ping-pong tag plays its frames forward and back: the tag says so, and the
 // animations map spells the way back out, without its ends twice.
 TEST(AtlasJson, APingPongAnimationIsTaggedAndSpelledOut) {
-  const AtlasRect a{0, 0, 8, 8}, b{8, 0, 8, 8}, c{16, 0, 8, 8}, d{24, 0, 8, 8};
+  const Rect a{0, 0, 8, 8}, b{8, 0, 8, 8}, c{16, 0, 8, 8}, d{24, 0, 8, 8};
   const std::vector<AtlasAnimation> animations = {
       {"idle", {a, b, c, d}, 6, false, {1, 1, 2, 1}, true},
       {"one", {a}, 6, true, {2}, true},  // one entry plays alone, forward

@@ -18,7 +18,7 @@ struct Case {
   std::string godot4;
 };
 
-GodotFrame cell(int x, int y, int w, int h, int duration = 1) { return GodotFrame{x, y, w, h, duration}; }
+GodotFrame cell(int x, int y, int w, int h, int duration = 1) { return GodotFrame{Rect{x, y, w, h}, duration}; }
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
