@@ -267,8 +267,10 @@ Status SavedEntryReader::takeFlags(std::string_view line) {
   const long cellTotal = cellTotalOf(entry_);
   bool read = false;
   if (keepFlags_) {
-    entry_.registered.resize(static_cast<size_t>(cellTotal));
-    read = parseFlagLine(line, entry_.registered.data(), cellTotal) == cellTotal;
+    entry_.registered.reset(static_cast<int*>(std::malloc(static_cast<size_t>(cellTotal) * sizeof(int))));
+    if (!entry_.registered) return Status::failure("no memory for the flags of its split");
+    entry_.registeredCount = cellTotal;
+    read = parseFlagLine(line, entry_.registered.get(), cellTotal) == cellTotal;
   } else {
     read = isWrittenFlagLine(line, cellTotal) || parseFlagLine(line, nullptr, cellTotal) == cellTotal;
   }
@@ -301,7 +303,7 @@ void appendSavedEntry(const SavedEntry& entry, std::string& out) {
   out.reserve(out.size() + static_cast<size_t>(cellTotal) * 2 + 200);
   for (long cell = 0; cell < cellTotal; ++cell) {
     if (cell > 0) out.push_back(' ');
-    const bool registered = static_cast<size_t>(cell) < entry.registered.size() && entry.registered[cell] != 0;
+    const bool registered = cell < entry.registeredCount && entry.registered[cell] != 0;
     out.push_back(registered ? '1' : '0');
   }
   out.push_back('\n');

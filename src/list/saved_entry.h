@@ -13,9 +13,10 @@
 // A name or comment keeps at most 99 bytes, never half a double-byte character.
 #pragma once
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "model/app_state.h"
 #include "kit/status.h"
@@ -24,6 +25,11 @@
 
 constexpr std::string_view kListHeaderLine = "<-><->";
 constexpr int kEntryLines = 9;
+
+// Frees a block taken from the C heap.
+struct HeapBlockFree {
+  void operator()(int* block) const { std::free(block); }
+};
 
 struct SavedEntry {
   std::string name;     // cp932
@@ -35,8 +41,11 @@ struct SavedEntry {
   Animation animation;
   bool gridSaved = false;   // the rows line carries the geometry
   int playbackEntered = 0;  // the order's flag slot as saved (kPlaybackEnteredSlot)
-  // One flag per cell, row by row: 1 registered in the order. Read only when asked.
-  std::vector<int> registered;
+  // One flag per cell, row by row: 1 registered in the order; read only when
+  // asked. A block of the C heap, so that a load hands it to the state as it
+  // stands (a split of a million cells has as many flags).
+  std::unique_ptr<int[], HeapBlockFree> registered;
+  long registeredCount = 0;
 };
 
 // Whether line is the list's or an entry's header line.
@@ -63,6 +72,7 @@ class SavedEntryReader {
   bool complete() const { return taken_ == kEntryLines; }
   // The entry read; its numbers as numbers.
   const SavedEntry& entry() const { return entry_; }
+  SavedEntry& entry() { return entry_; }
   // The entry as the list screen shows it: the numbers as written ("007").
   const SavedSet& listed() const { return listed_; }
 

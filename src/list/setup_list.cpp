@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kit/files.h"
 #include "kit/kit.h"
@@ -36,10 +37,9 @@ bool readEntry(ListLineReader& reader, SavedEntryReader& entry) {
   return true;
 }
 
-// The current setup as the entry a save adds.
-SavedEntry currentEntry() {
+// The current setup as the entry a save adds; false when its flags find no memory.
+bool currentEntry(SavedEntry& entry) {
   const ImageEntry& sheet = *app.sheet;
-  SavedEntry entry;
   entry.name.assign(sheet.name, strnlen(sheet.name, sizeof sheet.name));
   entry.comment.assign(app.commentText, strnlen(app.commentText, sizeof app.commentText));
   entry.sheetWidth = sheet.sizeX;
@@ -48,9 +48,12 @@ SavedEntry currentEntry() {
   entry.gridSaved = !currentGridIsDefault(sheet.sizeX, sheet.sizeY);
   entry.playbackEntered = app.sequence[kPlaybackEnteredSlot];
   const long cellTotal = static_cast<long>(app.cols) * app.rows;
-  entry.registered.assign(static_cast<size_t>(std::min<long>(cellCount(), cellTotal)), 0);
-  for (size_t i = 0; i < entry.registered.size(); ++i) entry.registered[i] = app.cells[i].flag != 0 ? 1 : 0;
-  return entry;
+  const long flagCount = std::min<long>(cellCount(), cellTotal);
+  entry.registered.reset(static_cast<int*>(std::malloc(static_cast<size_t>(flagCount) * sizeof(int))));
+  if (!entry.registered && flagCount > 0) return false;
+  entry.registeredCount = flagCount;
+  for (long i = 0; i < flagCount; ++i) entry.registered[i] = app.cells[i].flag != 0 ? 1 : 0;
+  return true;
 }
 
 // The list's header and count, and the newest entry's lines, a line a write.
@@ -154,8 +157,10 @@ int saveEntry(const std::string& newest) {
 
 int saveSetup() {
   if (!app.sheet) return 3;
+  SavedEntry entry;
+  if (!currentEntry(entry)) return 3;
   std::string newest;
-  appendSavedEntry(currentEntry(), newest);
+  appendSavedEntry(entry, newest);
   return saveEntry(newest);
 }
 
@@ -251,7 +256,7 @@ Status readSavedEntry(int k, SavedEntry& saved, bool withFlags) {
                              taken.reason());
     }
   }
-  saved = entry.entry();
+  saved = std::move(entry.entry());
   return Status::success();
 }
 
@@ -277,14 +282,11 @@ int readChosenSetup(int k) {
   // Its split must still be the chosen one.
   const GridGeometry& grid = entry.animation.grid;
   if (grid.cols != app.chosenCols || grid.rows != app.chosenRows) return 1;
-  int* flags = static_cast<int*>(std::malloc(entry.registered.size() * sizeof(int)));
-  if (!flags) return 1;
-  std::copy(entry.registered.begin(), entry.registered.end(), flags);
   putAnimation(entry.animation);
   app.gridLead = entry.gridSaved ? GridAsGiven : CountsLead;
   app.sequence[kPlaybackEnteredSlot] = entry.playbackEntered;
   std::free(app.loadedCellFlags);
-  app.loadedCellFlags = flags;
+  app.loadedCellFlags = entry.registered.release();
   app.loadedCellFlagCount = app.cols * app.rows;
   return 0;
 }

@@ -77,7 +77,8 @@ TEST(SavedEntry, AnEntryReadHoldsItsAnimation) {
             std::vector<int>({1, 3, 1}));
   EXPECT_TRUE(entry.animation.pingPong);
   EXPECT_EQ(entry.playbackEntered, 1);
-  EXPECT_EQ(entry.registered, std::vector<int>({0, 1}));
+  EXPECT_EQ(std::vector<int>(entry.registered.get(), entry.registered.get() + entry.registeredCount),
+            std::vector<int>({0, 1}));
 }
 
 TEST(SavedEntry, WithoutSavedGeometryTheGridIsTheCountsOwn) {
