@@ -73,6 +73,7 @@ void cellGrid(int left, int top, int right, int bottom, int cols, int rows) {
   // A cell one pixel wide or high has an empty rectangle: it can be neither
   // hit nor drawn, so a grid of such cells needs no pass at all.
   if (pw <= 1 || ph <= 1) return;
+  const WidgetFrame frame = thisFrame();
   for (int r = 0; r < rows; ++r) {
     const int y = top + r * ph;
     for (int c = 0; c < cols; ++c) {
@@ -81,14 +82,14 @@ void cellGrid(int left, int top, int right, int bottom, int cols, int rows) {
       const int x2 = x + pw - 1;
       const int y2 = y + ph - 1;
       const Rect cell = rectBetween(x, y, x2, y2);
-      if (pressQuery(thisFrame(), cell, LeftSlot) == PressDown) {
+      if (pressQuery(frame, cell, LeftSlot) == PressDown) {
         if (shiftHeld()) {
           registerMany([i] { registerRangeTo(i); });
         } else {
           registerCell(i);
         }
       }
-      if (pressQuery(thisFrame(), cell, RightSlot) == PressDown && app.cells[i].flag == 1) removeLatestEntry(i);
+      if (pressQuery(frame, cell, RightSlot) == PressDown && app.cells[i].flag == 1) removeLatestEntry(i);
       if (app.cells[i].flag == 1) {
         kitDrawBox(x, y, x2, y2, app.colorRed, 0);
         kitSetBlendMode(KitBlendAlpha, 150);
