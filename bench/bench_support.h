@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/main_loop.h"
 #include "kit/headless.h"
+#include "shell/main_loop.h"
 
 inline double nowMs() {
   using namespace std::chrono;

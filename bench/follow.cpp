@@ -15,10 +15,10 @@
 #include <functional>
 #include <thread>
 
-#include "model/app_state.h"
 #include "bench_support.h"
 #include "kit/file_watch.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 #include "sheet/follow.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // screen and on the playback screen with a large sheet.
 #include <filesystem>
 
-#include "model/app_state.h"
 #include "bench_support.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // 20 times.
 #include <filesystem>
 
-#include "model/app_state.h"
 #include "bench_support.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 #include "model/cells.h"
 
 namespace {

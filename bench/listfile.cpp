@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "model/app_state.h"
 #include "list/setup_list.h"
+#include "model/app_state.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "model/app_state.h"
 #include "bench_support.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 #include "model/cells.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "model/app_state.h"
 #include "list/setup_list.h"
+#include "model/app_state.h"
 
 namespace {
 

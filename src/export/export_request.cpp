@@ -113,8 +113,8 @@ Status readValues(const ExportArguments& arguments, ExportRequest& request) {
     order.everyShownCell = std::string_view(arguments.order) == "all";
     if (!order.everyShownCell && !parseOrder(arguments.order, order)) {
       return refuseValue("--order", arguments.order,
-                         "cell numbers separated by commas, each with :H for a "
-                         "hold of 1 to 9 if held, or all, are needed");
+                         "cell numbers separated by commas, each with :H for a hold of 1 to 9 if held, or all, "
+                         "are needed");
     }
     if (order.cells.size() > static_cast<size_t>(kMaxSequenceEntries)) {
       return refuseValue("--order", arguments.order, "at most 108 entries are played");
@@ -157,9 +157,8 @@ Status readValues(const ExportArguments& arguments, ExportRequest& request) {
   if (request.format->kind == ExportKind::GodotSpriteFrames && !request.name.empty() &&
       !isGodotAnimationName(request.name)) {
     return Status::failure("--name " + request.name +
-                           ": Godot takes an animation name that is not empty "
-                           "and holds no '/', ',' or control"
-                           " character");
+                           ": Godot takes an animation name that is not empty and holds no '/', ',' or control "
+                           "character");
   }
   return Status::success();
 }
@@ -170,10 +169,7 @@ Status checkExportOptions(const ExportArguments& arguments) {
   const bool gridOptions = arguments.cell || arguments.offset || arguments.gap;
   const int sources = (arguments.setup ? 1 : 0) + (arguments.allSetups ? 1 : 0) +
                       (arguments.grid || gridOptions || arguments.guess || arguments.order ? 1 : 0);
-  if (sources > 1)
-    return Status::failure(
-        "--setup, --all-setups and --grid/--guess with "
-        "--order exclude each other");
+  if (sources > 1) return Status::failure("--setup, --all-setups and --grid/--guess with --order exclude each other");
   if (sources == 0) return Status::failure("--setup or --grid with --order is needed");
   if (arguments.guess && (arguments.grid || gridOptions)) {
     return Status::failure("--guess takes the place of --grid, --cell, --offset and --gap");
@@ -189,20 +185,13 @@ Status checkExportOptions(const ExportArguments& arguments) {
   const bool atlas = kind == ExportKind::Atlas;
   const bool godot = kind == ExportKind::GodotSpriteFrames;
   if (atlas && arguments.transparent) {
-    return Status::failure(
-        "an atlas names the sheet's own pixels: "
-        "--transparent does not go with .json");
+    return Status::failure("an atlas names the sheet's own pixels: --transparent does not go with .json");
   }
   if ((atlas || godot) && (arguments.background || arguments.scale)) {
-    return Status::failure(
-        "the cells are named, not painted: --background and "
-        "--scale do not go with .json or"
-        " .tres");
+    return Status::failure("the cells are named, not painted: --background and --scale do not go with .json or .tres");
   }
   if ((atlas || godot) && arguments.name && arguments.allSetups) {
-    return Status::failure(
-        "--name does not go with --all-setups: each setup "
-        "is named by its comment");
+    return Status::failure("--name does not go with --all-setups: each setup is named by its comment");
   }
   if (!atlas && !godot && (arguments.allSetups || arguments.name)) {
     return Status::failure("--all-setups and --name go with .json and .tres only");
@@ -217,9 +206,8 @@ Status readExportRequest(const ExportArguments& arguments, ExportRequest& reques
   request.format = exportFormatFor(request.out);
   if (!request.format) {
     return Status::failure(request.out +
-                           ": the output must end in .gif, .webp, .apng, .png, "
-                           ".json (an atlas), .tres (Godot's"
-                           " SpriteFrames) or / (a folder of frames)");
+                           ": the output must end in .gif, .webp, .apng, .png, .json (an atlas), .tres (Godot's "
+                           "SpriteFrames) or / (a folder of frames)");
   }
   request.once = arguments.once;
   return readValues(arguments, request);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "guess/sheet_grid_guess.h"
 #include "kit/files.h"
 #include "model/grid_rules.h"
 #include "sheet/intake.h"
-#include "guess/sheet_grid_guess.h"
 
 namespace {
 

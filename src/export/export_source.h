@@ -12,8 +12,8 @@
 
 #include "kit/kit.h"
 #include "kit/status.h"
-#include "model/animation.h"
 #include "list/setup_list.h"
+#include "model/animation.h"
 #include "model/grid_geometry.h"
 #include "model/sheet_pixels.h"
 

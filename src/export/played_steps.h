@@ -5,8 +5,8 @@
 #pragma once
 
 #include "model/animation.h"
-#include "model/play_clock.h"
 #include "model/grid_rules.h"
+#include "model/play_clock.h"
 
 // A ping-pong order of 108 entries plays 214 steps.
 constexpr int kMaxPlayedSteps = 2 * kMaxSequenceEntries - 2;

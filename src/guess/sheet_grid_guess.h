@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "kit/kit.h"
 #include "guess/grid_guess.h"
+#include "kit/kit.h"
 #include "model/sheet_pixels.h"
 
 GridGuess guessSheetGrid(const SheetPixels& sheet, std::optional<KitColor> pickedTransparent);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kit/canvas.h"
-#include "kit/kit.h"
 #include "kit/files.h"
+#include "kit/kit.h"
 #include "kit/kit_state.h"
 #include "kit/readers/image_readers.h"
 #include "kit/threads.h"

@@ -2,6 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+
+// Frees a block of the C heap: the deleter of a std::unique_ptr that holds one.
+struct FreeMemory {
+  void operator()(void* memory) const { std::free(memory); }
+};
 
 // The size of a huge page, the unit of the large blocks below.
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;

@@ -1,5 +1,6 @@
 #include "list/list_file.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "model/grid_geometry.h"

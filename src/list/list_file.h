@@ -4,17 +4,14 @@
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "kit/files.h"
+#include "kit/memory.h"
 #include "kit/status.h"
 
-struct FreeMemory {
-  void operator()(void* memory) const { std::free(memory); }
-};
 using HeapBytes = std::unique_ptr<char, FreeMemory>;
 
 // A list file open for reading; closed, its buffer freed, when it goes.

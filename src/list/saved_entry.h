@@ -13,23 +13,18 @@
 // A name or comment keeps at most 99 bytes, never half a double-byte character.
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "model/app_state.h"
+#include "kit/memory.h"
 #include "kit/status.h"
-#include "model/animation.h"
 #include "list/rows_tail.h"
+#include "model/animation.h"
+#include "model/app_state.h"
 
 constexpr std::string_view kListHeaderLine = "<-><->";
 constexpr int kEntryLines = 9;
-
-// Frees a block taken from the C heap.
-struct HeapBlockFree {
-  void operator()(int* block) const { std::free(block); }
-};
 
 struct SavedEntry {
   std::string name;     // cp932
@@ -44,7 +39,7 @@ struct SavedEntry {
   // One flag per cell, row by row: 1 registered in the order; read only when
   // asked. A block of the C heap, so that a load hands it to the state as it
   // stands (a split of a million cells has as many flags).
-  std::unique_ptr<int[], HeapBlockFree> registered;
+  std::unique_ptr<int[], FreeMemory> registered;
   long registeredCount = 0;
 };
 

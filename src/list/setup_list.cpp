@@ -11,8 +11,8 @@
 #include "kit/kit.h"
 #include "list/list_file.h"
 #include "list/saved_entry.h"
-#include "model/state_animation.h"
 #include "model/cells.h"
+#include "model/state_animation.h"
 
 namespace {
 
@@ -28,13 +28,14 @@ bool readListTop(ListLineReader& reader, int& count) {
 // The rest of the count line; were it missing, so would be the entries.
 bool passCountLine(ListLineReader& reader) { return reader.next() != LineRead::TooLong; }
 
-// The next entry's lines, each checked as it comes; false at the first line
-// that is missing, too long or refused.
-bool readEntry(ListLineReader& reader, SavedEntryReader& entry) {
+// The next entry's lines, each checked as it comes; fails at the first line
+// that is missing, too long or refused, saying which.
+Status readEntry(ListLineReader& reader, SavedEntryReader& entry) {
   while (!entry.complete()) {
-    if (reader.next() != LineRead::Taken || !entry.take(reader.line()).ok()) return false;
+    if (reader.next() != LineRead::Taken) return Status::failure("it ends early");
+    if (const Status taken = entry.take(reader.line()); !taken.ok()) return taken;
   }
-  return true;
+  return Status::success();
 }
 
 // The current setup as the entry a save adds; false when its flags find no memory.
@@ -82,7 +83,7 @@ int createList(const std::string& newest) {
 int copyEntries(ListLineReader& reader, int count, int copied) {
   for (int i = 0; i < copied; ++i) {
     SavedEntryReader entry(EntryCheck::Whole);
-    if (!readEntry(reader, entry)) return reader.atEnd() ? 3 : 1;
+    if (!readEntry(reader, entry).ok()) return reader.atEnd() ? 3 : 1;
   }
   reader.copyCount = 0;
   long entriesLeft = count - copied;
@@ -175,7 +176,7 @@ int addNewestEntryOf(const char* path) {
     if (!readListTop(reader, count) || count < 1 || !passCountLine(reader)) return 1;
     reader.capture = &newest;
     SavedEntryReader entry(EntryCheck::Whole);
-    if (!readEntry(reader, entry)) return 1;
+    if (!readEntry(reader, entry).ok()) return 1;
   }
   return saveEntry(newest);
 }
@@ -183,7 +184,7 @@ int addNewestEntryOf(const char* path) {
 int readSetupEntry(std::FILE* file, SavedSet& set, int index) {
   ListLineReader reader(file);
   SavedEntryReader entry(EntryCheck::Listed);
-  if ((index == 0 && reader.next() != LineRead::Taken) || !readEntry(reader, entry)) return 1;
+  if ((index == 0 && reader.next() != LineRead::Taken) || !readEntry(reader, entry).ok()) return 1;
   set = entry.listed();
   return 0;
 }
@@ -247,14 +248,8 @@ Status readSavedEntry(int k, SavedEntry& saved, bool withFlags) {
   if (!passCountLine(reader) || !reader.skip(static_cast<long>(k - 1) * kEntryLines)) {
     return Status::failure(std::string(kSetupListFileName) + ": damaged before entry " + std::to_string(k));
   }
-  while (!entry.complete()) {
-    if (reader.next() != LineRead::Taken) {
-      return Status::failure(std::string(kSetupListFileName) + ": entry " + std::to_string(k) + " ends early");
-    }
-    if (const Status taken = entry.take(reader.line()); !taken.ok()) {
-      return Status::failure(std::string(kSetupListFileName) + ": entry " + std::to_string(k) + ": " +
-                             taken.reason());
-    }
+  if (const Status read = readEntry(reader, entry); !read.ok()) {
+    return Status::failure(std::string(kSetupListFileName) + ": entry " + std::to_string(k) + ": " + read.reason());
   }
   saved = std::move(entry.entry());
   return Status::success();

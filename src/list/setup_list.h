@@ -9,9 +9,9 @@
 
 #include <cstdio>
 
-#include "model/app_state.h"
 #include "kit/status.h"
 #include "list/saved_entry.h"
+#include "model/app_state.h"
 
 constexpr const char* kSetupListFileName = "Kavrin~animation_mode~.txt";
 constexpr const char* kSetupListSubFileName = "Kavrin~animation_mode~sub.txt";

@@ -7,8 +7,8 @@
 
 #include <array>
 
-#include "model/play_clock.h"
 #include "model/grid_geometry.h"
+#include "model/play_clock.h"
 
 constexpr int kMaxSequenceEntries = 108;
 // Entry i of an order shows for holds[i] times the frames per cell.

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "model/app_state.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 
 namespace {
 

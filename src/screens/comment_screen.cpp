@@ -1,10 +1,10 @@
 // CommentScreen: a comment typed into a one-line input, then the setup saved.
 #include <cstring>
 
-#include "model/app_state.h"
 #include "kit/kit.h"
-#include "screens/playback_screens.h"
 #include "list/setup_list.h"
+#include "model/app_state.h"
+#include "screens/playback_screens.h"
 #include "texts/screen_texts.h"
 #include "widgets/screen_widgets.h"
 

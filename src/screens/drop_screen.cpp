@@ -1,8 +1,8 @@
 // DropScreen: waits for one image file dropped on the window.
-#include "model/app_state.h"
 #include "kit/kit.h"
-#include "sheet/intake.h"
+#include "model/app_state.h"
 #include "screens/sheet_screens.h"
+#include "sheet/intake.h"
 #include "texts/screen_texts.h"
 #include "widgets/screen_widgets.h"
 

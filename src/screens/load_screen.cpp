@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/app_state.h"
 #include "kit/encoding.h"
 #include "kit/kit.h"
-#include "screens/playback_screens.h"
 #include "list/setup_list.h"
+#include "model/app_state.h"
+#include "screens/playback_screens.h"
 #include "texts/screen_texts.h"
 #include "widgets/screen_widgets.h"
 

@@ -3,10 +3,10 @@
 // Below Start and Back, "All" (the A key) appends every cell that shows
 // something and "Clear" (Backspace) empties the order; a Shift-click appends
 // a range.
-#include "model/app_state.h"
-#include "model/input_snapshot.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 #include "model/cells.h"
+#include "model/input_snapshot.h"
 #include "model/order.h"
 #include "screens/sheet_screens.h"
 #include "texts/screen_texts.h"

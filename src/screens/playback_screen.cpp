@@ -1,13 +1,13 @@
 // PlaybackScreen: plays the cells of the order, with the settings panel on the right.
 #include <algorithm>
 
-#include "model/app_state.h"
-#include "model/input_snapshot.h"
 #include "kit/kit.h"
-#include "model/play_clock.h"
-#include "screens/playback_screens.h"
-#include "model/state_animation.h"
+#include "model/app_state.h"
 #include "model/cells.h"
+#include "model/input_snapshot.h"
+#include "model/play_clock.h"
+#include "model/state_animation.h"
+#include "screens/playback_screens.h"
 #include "sheet/intake.h"
 #include "texts/screen_texts.h"
 #include "widgets/screen_widgets.h"
@@ -25,7 +25,6 @@ constexpr int kPausedLineGap = 4;
 constexpr int kPausedLineLowest = 380;
 // The ping-pong check row stands under the two of the panel's own, inside it.
 constexpr int kPingPongRowY = 340;
-
 
 // Slots before the first 0: the number of entries of the order.
 int orderLength(const int* sequence) {
@@ -312,7 +311,7 @@ void drawSpeedLine() {
 // A check row: the button's text in a box, and a tick circle in its leading spaces.
 void drawCheckRow(const Button& row, bool ticked) {
   const int y = row.y;
-  const int width = drawCentredText(row.left, row.right, row.shown(), y, app.fgColor);
+  const int width = drawCentredText(row.left, row.right, row.tableText(), y, app.fgColor);
   kitDrawBox(app.anchorX - 9, y - 3, app.anchorX + width + 8, y + 19, app.fgColor, 0);
   kitDrawCircle(app.anchorX + 5, y + 7, 7, app.fgColor, ticked ? 1 : 0);
 }

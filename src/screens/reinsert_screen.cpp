@@ -1,9 +1,9 @@
 // ReinsertScreen: the sheet replaced by a same-size image, the setup kept.
-#include "model/app_state.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
+#include "screens/sheet_screens.h"
 #include "sheet/intake.h"
 #include "sheet/replace_sheet.h"
-#include "screens/sheet_screens.h"
 #include "texts/screen_texts.h"
 #include "widgets/screen_widgets.h"
 

@@ -2,16 +2,16 @@
 #include <algorithm>
 #include <optional>
 
-#include "model/app_state.h"
-#include "model/input_snapshot.h"
-#include "kit/kit.h"
-#include "model/cells.h"
 #include "guess/sheet_grid_guess.h"
+#include "kit/kit.h"
+#include "model/app_state.h"
+#include "model/cells.h"
 #include "model/grid_rules.h"
-#include "sheet/intake.h"
-#include "widgets/number_field.h"
+#include "model/input_snapshot.h"
 #include "screens/sheet_screens.h"
+#include "sheet/intake.h"
 #include "texts/screen_texts.h"
+#include "widgets/number_field.h"
 #include "widgets/screen_widgets.h"
 
 namespace {

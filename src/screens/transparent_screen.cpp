@@ -1,9 +1,9 @@
 // TransparentScreen: a press on the shown sheet picks the transparent colour.
+#include "kit/kit.h"
 #include "model/app_state.h"
 #include "model/input_snapshot.h"
-#include "kit/kit.h"
-#include "sheet/intake.h"
 #include "screens/sheet_screens.h"
+#include "sheet/intake.h"
 #include "texts/screen_texts.h"
 #include "widgets/screen_widgets.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "model/app_state.h"
 #include "kit/file_watch.h"
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 #include "sheet/background_read.h"
 #include "sheet/intake.h"
 #include "sheet/replace_sheet.h"

@@ -1,7 +1,7 @@
 #include "shell/dispatch.h"
 
-#include "model/app_state.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 #include "screens/playback_screens.h"
 #include "screens/sheet_screens.h"
 #include "texts/screen_texts.h"

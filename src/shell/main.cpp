@@ -2,12 +2,12 @@
 // forms of its command line.
 #include <cstdio>
 
-#include "shell/command_line.h"
-#include "shell/run_screens.h"
 #include "export/export_command.h"
 #include "export/export_request.h"
 #include "export/guess_command.h"
 #include "kit/process.h"
+#include "shell/command_line.h"
+#include "shell/run_screens.h"
 
 int main(int argc, char** argv) {
   kitTakeProcess(argc, argv);

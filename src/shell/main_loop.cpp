@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "model/app_state.h"
-#include "shell/dispatch.h"
-#include "model/input_snapshot.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 #include "model/cells.h"
+#include "model/input_snapshot.h"
 #include "sheet/follow.h"
+#include "shell/dispatch.h"
 #include "texts/screen_texts.h"
 #include "widgets/widgets.h"
 

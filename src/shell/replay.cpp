@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "shell/main_loop.h"
-#include "shell/state_dump.h"
 #include "kit/files.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "kit/whole_number.h"
+#include "shell/main_loop.h"
+#include "shell/state_dump.h"
 
 namespace {
 

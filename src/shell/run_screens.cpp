@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/image_argument.h"
-#include "shell/main_loop.h"
-#include "shell/replay.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "sheet/follow.h"
+#include "shell/image_argument.h"
+#include "shell/main_loop.h"
+#include "shell/replay.h"
 #include "texts/screen_texts.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/run_screens.h"
 #include "kit/process.h"
+#include "shell/run_screens.h"
 
 namespace {
 

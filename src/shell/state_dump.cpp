@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/app_state.h"
 #include "kit/encoding.h"
 #include "kit/headless.h"
+#include "model/app_state.h"
 #include "model/cells.h"
 #include "sheet/follow.h"
 #include "texts/screen_texts.h"

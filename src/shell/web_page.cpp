@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "model/app_state.h"
-#include "shell/replay.h"
-#include "shell/state_dump.h"
 #include "export/atlas_export.h"
 #include "export/export_format.h"
 #include "export/export_frames.h"
@@ -20,11 +17,14 @@
 #include "kit/encoding.h"
 #include "kit/files.h"
 #include "kit/kit.h"
-#include "screens/playback_screens.h"
 #include "list/setup_list.h"
-#include "model/state_animation.h"
+#include "model/app_state.h"
 #include "model/cells.h"
+#include "model/state_animation.h"
+#include "screens/playback_screens.h"
 #include "sheet/intake.h"
+#include "shell/replay.h"
+#include "shell/state_dump.h"
 #include "texts/language.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "widgets/number_field.h"
 
+#include "kit/kit.h"
 #include "model/app_state.h"
 #include "model/input_snapshot.h"
-#include "kit/kit.h"
 #include "texts/screen_texts.h"
 
 namespace {

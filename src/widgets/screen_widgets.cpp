@@ -7,7 +7,7 @@ namespace {
 // Where the button's text starts; a centred one's x goes to anchorX.
 int placeButton(const Button& button) {
   if (!button.centred) return button.left;
-  centreText(button.left, button.right, button.shown());
+  centreText(button.left, button.right, button.tableText());
   return app.anchorX;
 }
 
@@ -39,14 +39,14 @@ int drawCentredText(int left, int right, const char* text, int y, KitColor color
 
 bool clicked(const Button& button) {
   const int x = placeButton(button);
-  app.lastTextWidth = formattedTextWidth(button.shown());
+  app.lastTextWidth = formattedTextWidth(button.tableText());
   return buttonClicked(thisFrame(), x, button.y, app.lastTextWidth, button.id, app.armedLeft);
 }
 
 void draw(const Button& button) {
   const int x = placeButton(button);
-  app.lastTextWidth = formattedTextWidth(button.shown());
-  drawButton(thisFrame(), button.shown(), x, button.y, app.lastTextWidth);
+  app.lastTextWidth = formattedTextWidth(button.tableText());
+  drawButton(thisFrame(), button.tableText(), x, button.y, app.lastTextWidth);
 }
 
 bool areaClicked(Rect area, int id) { return trackClick(thisFrame(), area, id, app.armedLeft) == ClickFired; }

@@ -9,6 +9,10 @@ bool pointerInside(const WidgetFrame& frame, Rect area) { return area.contains(f
 
 int heldLong(int counter) { return counter >= 40 ? 1 : 0; }
 
+// A button's text is measured by formattedTextWidth; its box reaches 9 pixels
+// past the text on either side, 3 above it and 17 below its top.
+Rect buttonBox(int x, int y, int textWidth) { return rectBetween(x - 9, y - 3, x + textWidth + 9, y + 17); }
+
 }  // namespace
 
 int pressQuery(const WidgetFrame& frame, Rect area, int slot) {
@@ -39,14 +43,6 @@ int trackClick(const WidgetFrame& frame, Rect area, int buttonId, int& armed) {
   if (armed == buttonId && counter == 0) armed = 0;
   return ClickNone;
 }
-
-namespace {
-
-// A button's text is measured by formattedTextWidth; its box reaches 9 pixels
-// past the text on either side, 3 above it and 17 below its top.
-Rect buttonBox(int x, int y, int textWidth) { return rectBetween(x - 9, y - 3, x + textWidth + 9, y + 17); }
-
-}  // namespace
 
 bool buttonClicked(const WidgetFrame& frame, int x, int y, int textWidth, int buttonId, int& armed) {
   return trackClick(frame, buttonBox(x, y, textWidth), buttonId, armed) == ClickFired;

@@ -33,7 +33,8 @@ struct WidgetFrame {
 
 // A button: its text, where the text stands and the id that a press arms. The
 // text is read from its table entry at each use, so a record can be a constant
-// made before the texts are loaded.
+// made before the texts are loaded; its place is measured from that (Japanese)
+// text, and drawScreenText draws its counterpart in the language shown.
 struct Button {
   const char* const* text;
   bool centred;  // the text is centred in [left, right) rather than starting at left
@@ -42,7 +43,7 @@ struct Button {
   int y;
   int id;
 
-  const char* shown() const { return *text; }
+  const char* tableText() const { return *text; }
 };
 constexpr Button placedButton(const char* const* text, int x, int y, int id) { return {text, false, x, x, y, id}; }
 constexpr Button centredButton(const char* const* text, int left, int right, int y, int id) {

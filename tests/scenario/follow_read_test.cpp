@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <string>
 
-#include "model/app_state.h"
-#include "shell/main_loop.h"
 #include "kit/files.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 #include "sheet/follow.h"
 #include "sheet/intake.h"
+#include "shell/main_loop.h"
 #include "support/test_support.h"
 
 namespace {

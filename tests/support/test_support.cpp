@@ -126,10 +126,10 @@ ScopedEnv::ScopedEnv(const char* variable, const char* value) : name(variable) {
 
 ScopedEnv::~ScopedEnv() { setVariable(name.c_str(), hadValue ? saved.c_str() : nullptr); }
 
-#include "model/app_state.h"
-#include "shell/main_loop.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
+#include "model/app_state.h"
+#include "shell/main_loop.h"
 
 HeadlessProgram::HeadlessProgram() {
   app = AppState{};

@@ -7,8 +7,8 @@
 
 #include "kit/encoding.h"
 #include "kit/kit.h"
-#include "model/app_state.h"
 #include "kit/kit_state.h"
+#include "model/app_state.h"
 #include "support/test_support.h"
 #include "widgets/widgets.h"
 

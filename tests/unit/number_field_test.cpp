@@ -6,8 +6,8 @@
 
 #include "model/app_state.h"
 #include "sheet/intake.h"
-#include "widgets/number_field.h"
 #include "support/test_support.h"
+#include "widgets/number_field.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "model/app_state.h"
 #include "list/rows_tail.h"
 #include "list/setup_list.h"
+#include "model/app_state.h"
 #include "model/cells.h"
 #include "support/grid_text.h"
 #include "support/test_support.h"

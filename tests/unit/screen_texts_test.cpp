@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "model/app_state.h"
 #include "kit/encoding.h"
 #include "kit/kit.h"
+#include "model/app_state.h"
 #include "support/test_support.h"
 #include "texts/screen_texts.h"
 #include "widgets/widgets.h"

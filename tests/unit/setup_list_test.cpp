@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "model/app_state.h"
 #include "kit/files.h"
 #include "list/setup_list.h"
+#include "model/app_state.h"
 #include "support/test_support.h"
 
 namespace {
